@@ -1,0 +1,156 @@
+#include "platform/hostfile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/hostpath.h"
+
+namespace korv {
+
+uint8_t DosErrorFromErrno(int err, IoDirection dir) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY: return 5;
+    case ENOSPC: return 101;
+    case EIO: return dir == IoDirection::Read ? 100 : 101;
+    default: return static_cast<uint8_t>(err > 255 ? 255 : err);
+  }
+}
+
+bool LocateFile(std::string_view stored, std::string& hostPath, bool& exists) {
+  HostPathResult mapped = HostPath(stored);
+  if (!mapped.ok) {
+    errno = kErrUnmappedDrive;
+    return false;
+  }
+  ResolvedPath r = ResolveCase(mapped.path);
+  if (r.status == ResolveStatus::Ambiguous) {
+    errno = kErrAmbiguousName;
+    return false;
+  }
+  hostPath = r.path;
+  exists = r.status == ResolveStatus::Found;
+  return true;
+}
+
+namespace {
+
+int OpenLocated(std::string_view stored, int flags) {
+  std::string path;
+  bool exists = false;
+  if (!LocateFile(stored, path, exists)) return -1;
+  if (!exists) {
+    errno = ENOENT;
+    return -1;
+  }
+  return open(path.c_str(), flags | O_CLOEXEC);
+}
+
+}  // namespace
+
+int OpenExisting(std::string_view stored) { return OpenLocated(stored, O_RDWR); }
+
+int OpenForReading(std::string_view stored) {
+  int fd = OpenLocated(stored, O_RDWR);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = OpenLocated(stored, O_RDONLY);
+  return fd;
+}
+
+int CreateFile(std::string_view stored, CreateMode mode) {
+  std::string path;
+  bool exists = false;
+  if (!LocateFile(stored, path, exists)) return -1;
+  if (exists && mode == CreateMode::Exclusive) {
+    errno = EEXIST;
+    return -1;
+  }
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == CreateMode::Exclusive ? O_EXCL : O_TRUNC);
+  return open(path.c_str(), flags, 0666);
+}
+
+bool RemoveFile(std::string_view stored) {
+  std::string path;
+  bool exists = false;
+  if (!LocateFile(stored, path, exists)) return false;
+  if (!exists) {
+    errno = ENOENT;
+    return false;
+  }
+  return unlink(path.c_str()) == 0;
+}
+
+namespace {
+
+bool LocatePair(std::string_view from, std::string_view to, std::string& src, std::string& dst) {
+  bool exists = false;
+  if (!LocateFile(from, src, exists)) return false;
+  if (!exists) {
+    errno = ENOENT;
+    return false;
+  }
+  return LocateFile(to, dst, exists);
+}
+
+}  // namespace
+
+bool RenameNoReplace(std::string_view from, std::string_view to) {
+  std::string src, dst;
+  if (!LocatePair(from, to, src, dst)) return false;
+  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without RENAME_NOREPLACE: link refuses an existing target just the same.
+  if (link(src.c_str(), dst.c_str()) != 0) return false;
+  return unlink(src.c_str()) == 0;
+}
+
+bool RenameReplace(std::string_view from, std::string_view to) {
+  std::string src, dst;
+  if (!LocatePair(from, to, src, dst)) return false;
+  return rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+long ReadFull(int fd, void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = read(fd, p + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+}  // namespace korv

@@ -1,0 +1,47 @@
+// File operations on stored paths: case-insensitive lookup, safe creation, DOS error codes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// errno values of our own for failures that have no errno of their own.
+inline constexpr int kErrAmbiguousName = 76;  // ENOTUNIQ: two case variants of one name
+inline constexpr int kErrUnmappedDrive = 20;  // ENOTDIR: the drive letter has no directory
+
+// The DOS code of an errno: 2 not found, 3 path not found, 4 no handles, 5 access denied,
+// 100 read / 101 write failure (EIO), 101 disk full, any other errno its own number (<= 255).
+enum class IoDirection { Read, Write };
+uint8_t DosErrorFromErrno(int err, IoDirection dir = IoDirection::Read);
+
+// Resolves a stored path to the host file it names (case-insensitive match of missing
+// components). Sets errno and returns false for an unmapped drive or an ambiguous name;
+// a missing file is not a failure here (its would-be path is returned).
+bool LocateFile(std::string_view stored, std::string& hostPath, bool& exists);
+
+// Opens an existing file read/write (deny-none sharing is the plain open). Returns the
+// descriptor, or -1 with errno set (ENOENT only when the file truly is missing).
+int OpenExisting(std::string_view stored);
+// Opens read/write, falling back to read-only when the file may not be written.
+int OpenForReading(std::string_view stored);
+
+enum class CreateMode {
+  Exclusive,  // fail with EEXIST when the file (in any letter case) exists
+  Truncate,   // replace the contents of an existing file: work files only
+};
+// Creates a file with mode 0666 & umask, read/write. -1 with errno on failure.
+int CreateFile(std::string_view stored, CreateMode mode);
+
+bool RemoveFile(std::string_view stored);
+// Renames without replacing an existing target (as DOS did); errno EEXIST when it exists.
+bool RenameNoReplace(std::string_view from, std::string_view to);
+// Renames over an existing target in one atomic step.
+bool RenameReplace(std::string_view from, std::string_view to);
+
+// Writes all bytes at the current position; false (errno set) on any failure or short write.
+bool WriteAll(int fd, const void* data, size_t size);
+// Reads up to size bytes, retrying short reads; returns the count or -1.
+long ReadFull(int fd, void* data, size_t size);
+
+}  // namespace korv

@@ -1,0 +1,165 @@
+#include "platform/hostpath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace korv {
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+bool HasDrive(std::string_view s) { return s.size() >= 2 && IsAsciiLetter(s[0]) && s[1] == ':'; }
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> SplitComponents(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : path) {
+    if (c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+// Names in dir that equal name ignoring ASCII case.
+std::vector<std::string> CaseMatches(const std::string& dir, const std::string& name) {
+  std::vector<std::string> found;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return found;
+  while (dirent* e = readdir(d)) {
+    if (SameIgnoringCase(e->d_name, name)) found.emplace_back(e->d_name);
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+bool IsDosForm(std::string_view stored) {
+  if (HasDrive(stored)) return true;
+  return stored.find('\\') != std::string_view::npos && stored.find('/') == std::string_view::npos;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool EndsWithSeparator(std::string_view path) { return !path.empty() && IsSeparator(path.back()); }
+
+std::string_view::size_type LastSeparator(std::string_view path) {
+  return path.find_last_of("\\/");
+}
+
+std::string WithTrailingSeparator(std::string_view dir) {
+  std::string out(dir);
+  if (out.empty() || EndsWithSeparator(out)) return out;
+  out += IsDosForm(out) ? '\\' : '/';
+  return out;
+}
+
+std::string CurrentDirectory() {
+  std::string buf(4096, '\0');
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return "./";
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(buf.find('\0'));
+  if (buf.empty() || buf.back() != '/') buf += '/';
+  return buf;
+}
+
+HostPathResult HostPath(std::string_view stored) {
+  HostPathResult r;
+  if (!IsDosForm(stored)) {
+    r.ok = true;
+    r.path = std::string(stored);
+    return r;
+  }
+  std::string root;
+  std::string_view rest = stored;
+  char drive = 0;
+  if (HasDrive(stored)) {
+    drive = AsciiUpper(stored[0]);
+    rest = stored.substr(2);
+  } else if (!stored.empty() && stored[0] == '\\') {
+    drive = 'C';  // a rooted path without a drive is on the current drive
+  }
+  if (drive) {
+    std::string var = std::string("KORVANE_DRIVE_") + drive;
+    const char* mapped = std::getenv(var.c_str());
+    if (!mapped || !*mapped) {
+      r.error = "drive " + std::string(1, drive) + ": is not mapped; set " + var +
+                " to the directory that stands for it";
+      return r;
+    }
+    root = mapped;
+    if (root.back() != '/') root += '/';
+    while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+  }
+  r.path = root;
+  for (char c : rest) r.path += (c == '\\') ? '/' : c;
+  r.ok = true;
+  return r;
+}
+
+ResolvedPath ResolveCase(const std::string& hostPath) {
+  ResolvedPath r;
+  if (Exists(hostPath)) {
+    r.status = ResolveStatus::Found;
+    r.path = hostPath;
+    return r;
+  }
+  const bool absolute = !hostPath.empty() && hostPath[0] == '/';
+  const bool trailingSlash = !hostPath.empty() && hostPath.back() == '/';
+  std::vector<std::string> parts = SplitComponents(hostPath);
+  std::string cur = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string exact = cur + parts[i];
+    if (parts[i] == "." || parts[i] == ".." || Exists(exact)) {
+      cur = exact + (i + 1 < parts.size() ? "/" : "");
+      continue;
+    }
+    std::vector<std::string> matches = CaseMatches(cur, parts[i]);
+    if (matches.size() > 1) {
+      r.status = ResolveStatus::Ambiguous;
+      r.path = exact;
+      return r;
+    }
+    if (matches.empty()) {
+      r.status = ResolveStatus::NotFound;
+      r.path = cur;
+      for (size_t j = i; j < parts.size(); ++j) r.path += parts[j] + (j + 1 < parts.size() ? "/" : "");
+      if (trailingSlash) r.path += '/';
+      return r;
+    }
+    cur += matches[0] + (i + 1 < parts.size() ? "/" : "");
+  }
+  if (trailingSlash && (cur.empty() || cur.back() != '/')) cur += '/';
+  r.status = ResolveStatus::Found;
+  r.path = cur;
+  return r;
+}
+
+}  // namespace korv

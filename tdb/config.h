@@ -1,0 +1,73 @@
+// The configuration record: located, checked, loaded and normalised at start; written back
+// only by the configuration editor.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tdb/config_layout.h"
+#include "tdb/fields.h"
+
+namespace korv {
+
+inline constexpr char kConfigFile[] = "KRVCFG.TDB";
+inline constexpr char kConfigHeader[] = "Korvane Config 17";
+
+// The 17997 bytes of the record, with typed access at the layout's offsets. Bytes no field
+// names are kept exactly as read.
+class ConfigRecord {
+ public:
+  std::array<uint8_t, cfg::kRecordSize> bytes{};
+
+  std::span<uint8_t> Span() { return bytes; }
+  std::span<const uint8_t> Span() const { return bytes; }
+  std::string Text(TextField f) const { return GetText(bytes, f); }
+  void SetText(TextField f, std::string_view s) { PutText(bytes, f, s); }
+  uint8_t Byte(uint32_t off) const { return bytes[off]; }
+  void SetByte(uint32_t off, uint8_t v) { bytes[off] = v; }
+  uint16_t Word(uint32_t off) const { return GetWord(bytes, off); }
+  void SetWord(uint32_t off, uint16_t v) { PutWord(bytes, off, v); }
+  int32_t Long(uint32_t off) const { return GetLong(bytes, off); }
+  void SetLong(uint32_t off, int32_t v) { PutLong(bytes, off, v); }
+};
+
+// Who loads: the editor creates a missing file with the defaults, everybody else refuses.
+enum class ConfigUser { Reader, Editor };
+
+struct Configuration {
+  ConfigRecord record;
+  std::string fileName;     // where the file was found (or is to be created)
+  std::string systemPath;   // SystemPath after loading, whole even when longer than the field
+  std::string logFileName;  // LogFileName after loading, with the system path in front
+};
+
+// The program's one configuration.
+Configuration& Config();
+
+// Sets every field that has a default; all other bytes keep their contents.
+void ConfigSetDefaults(ConfigRecord& rec);
+// Locates, checks, reads and normalises the file; messages go to the console.
+bool ConfigLoad(ConfigUser user);
+// Empties the system path in memory (the editor's IGNORE_SYSTEMDIR).
+void ConfigIgnoreSystemDir();
+// Writes the record through a work file renamed into place; on failure the old file stays and
+// ConfigLastDosError tells why.
+bool ConfigSave();
+uint16_t ConfigLastDosError();
+// Whether the record in memory differs from the file (texts compared by value, trimmed).
+bool ConfigChanged();
+
+// Trailing blanks removed from every text; "<NOT USED>" search texts emptied.
+void ConfigTrim(ConfigRecord& rec);
+// Every text field of the record.
+std::span<const TextField> ConfigTextFields();
+
+// Stored numbers used as indexes, brought into range where they are used; the stored byte
+// stays as it is.
+int ClampAka(uint8_t stored);        // 1-100; anything else counts as AKA 1
+int ClampArchiver(uint8_t stored);   // 0-8; anything else counts as ARC
+int ClampLineWrap(uint8_t stored);   // 50-99
+
+}  // namespace korv

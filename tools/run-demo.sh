@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the tools, prepares the demo system directory demo/ and starts the utility on it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/deps.sh"
+"$root/tools/build.sh" "$root/build" -- krvdemo krvconf krvutil krvtest krvstat krvupgrade
+"$root/build/tools/krvdemo" "$root/demo"
+echo "The programs are in $root/build; the screen programs come with later work."

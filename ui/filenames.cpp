@@ -1,0 +1,214 @@
+#include "ui/filenames.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/filelock.h"
+#include "platform/hostfile.h"
+#include "platform/hostpath.h"
+#include "ui/text.h"
+
+namespace korv {
+
+namespace {
+
+bool WildMatch(std::string_view pat, std::string_view name) {
+  if (pat.empty()) return name.empty();
+  if (pat[0] == '*') {
+    for (size_t i = 0; i <= name.size(); ++i)
+      if (WildMatch(pat.substr(1), name.substr(i))) return true;
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pat[0] != '?' && UpperChar(pat[0]) != UpperChar(name[0])) return false;
+  return WildMatch(pat.substr(1), name.substr(1));
+}
+
+bool DosWildMatch(std::string_view pat, std::string_view name) {
+  if (WildMatch(pat, name)) return true;
+  // "NAME.*" also finds "NAME" without an extension, as the DOS search did.
+  if (pat.size() >= 2 && pat.substr(pat.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
+    return WildMatch(pat.substr(0, pat.size() - 2), name);
+  return false;
+}
+
+bool WildcardExists(std::string_view name) {
+  auto sep = LastSeparator(name);
+  std::string dir = sep == std::string_view::npos ? std::string() : std::string(name.substr(0, sep + 1));
+  std::string_view pattern = sep == std::string_view::npos ? name : name.substr(sep + 1);
+  std::string hostDir = "./";
+  if (!dir.empty()) {
+    bool exists = false;
+    if (!LocateFile(dir, hostDir, exists) || !exists) return false;
+  }
+  DIR* d = opendir(hostDir.c_str());
+  if (!d) return false;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (DosWildMatch(pattern, n)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// "." and ".." resolved without looking at the disk.
+std::string LexicallyAbsolute(std::string_view path) {
+  std::string full = (!path.empty() && path[0] == '/') ? std::string(path) : CurrentDirectory() + std::string(path);
+  std::vector<std::string> parts;
+  std::string cur;
+  for (size_t i = 0; i <= full.size(); ++i) {
+    if (i == full.size() || full[i] == '/') {
+      if (cur == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!cur.empty() && cur != ".") {
+        parts.push_back(cur);
+      }
+      cur.clear();
+    } else {
+      cur += full[i];
+    }
+  }
+  std::string out = "/";
+  for (const std::string& p : parts) out += p + "/";
+  return out;
+}
+
+std::string NormaliseDosForm(std::string text) {
+  std::string s;
+  for (char c : UpperText(text))
+    if (c != ' ') s += c;
+  if (s.empty() || (s.size() == 2 && s[1] == ':')) return s;
+  if (s.back() != '\\') s += '\\';
+  bool drive = s.size() >= 2 && s[1] == ':';
+  if (drive && s[2] != '\\') return s.substr(0, 2) + "\\" + s.substr(2);  // drive root is its directory
+  if (drive) return s;
+  if (s[0] == '\\') return "C:" + s;
+  // Relative to the current directory, which is a host path.
+  std::string rel;
+  for (char c : s) rel += c == '\\' ? '/' : c;
+  return LexicallyAbsolute(rel);
+}
+
+bool AllowedInDosName(unsigned char c) {
+  return c == '!' || (c >= '#' && c <= ')') || (c >= '-' && c <= '9' && c != '/') ||
+         (c >= '@' && c <= 'Z') || c == '\\' || (c >= '^' && c <= '{') || c == '}' || c == '~';
+}
+
+bool Exists(const std::string& name, bool& failed) {
+  std::string host;
+  bool exists = false;
+  failed = !LocateFile(name, host, exists);
+  return exists;
+}
+
+char CounterDigit(int v) { return v < 10 ? char('0' + v) : char('A' + v - 10); }
+
+// The candidates DosNameUnique tries, in order; empty when the name does not split cleanly.
+std::vector<std::string> UniqueCandidates(std::string_view name) {
+  std::vector<std::string> out;
+  size_t tilde = name.find("~0.");
+  std::string base, ext;
+  int start = 0;
+  if (tilde != std::string_view::npos) {
+    base = std::string(name.substr(0, tilde));
+    start = 1;
+  } else {
+    base = std::string(name.substr(0, name.find('.')));
+  }
+  size_t dot = name.find('.');
+  if (dot != std::string_view::npos) ext = std::string(name.substr(dot, 4));
+  if (base + (start ? "~0" : "") + ext != name) return out;
+  for (int counter = start; counter <= 1295; ++counter) {
+    std::string cand = base.substr(0, counter < 36 ? 6 : 5) + "~" + CounterDigit(counter % 36);
+    if (counter >= 36) cand += CounterDigit(counter / 36);
+    out.push_back(cand + ext);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool FileExists(std::string_view name) {
+  auto sep = LastSeparator(name);
+  std::string_view last = sep == std::string_view::npos ? name : name.substr(sep + 1);
+  if (last.find_first_of("*?") != std::string_view::npos) return WildcardExists(name);
+  bool failed = false;
+  return Exists(std::string(name), failed);
+}
+
+bool FileLockFirstByte(int fd) { return LockFirstByte(fd); }
+
+bool FileUnlockFirstByte(int fd) {
+  UnlockFirstByte(fd);
+  return true;
+}
+
+std::string DirectoryNormalise(std::string_view text) {
+  std::string t = Trim(text);
+  if (t.empty()) return t;
+  if (IsDosForm(t)) return NormaliseDosForm(t);
+  return LexicallyAbsolute(t);
+}
+
+std::string DosNameMake(std::string_view input) {
+  auto sep = LastSeparator(input);
+  std::string name(sep == std::string_view::npos ? input : input.substr(sep + 1));
+  bool changed = false;
+  for (char& c : name) {
+    if (!AllowedInDosName(static_cast<unsigned char>(c))) {
+      c = '_';
+      changed = true;
+    }
+  }
+  std::string base = name, ext;
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    base = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+    if (ext.size() > 3) {
+      ext.resize(3);
+      changed = true;
+    }
+  }
+  for (char& c : base) {
+    if (c == '.') {
+      c = '_';
+      changed = true;
+    }
+  }
+  if (base.size() > 8 || changed) base = base.substr(0, 6) + "~0";
+  return UpperText(ext.empty() ? base : base + "." + ext);
+}
+
+std::string DosNameUnique(std::string_view directory, std::string_view name) {
+  std::string dir(directory);
+  bool failed = false;
+  if (!Exists(dir + std::string(name), failed) || name.size() > 12) return dir + std::string(name);
+  for (const std::string& cand : UniqueCandidates(name)) {
+    bool exists = Exists(dir + cand, failed);
+    if (failed) break;
+    if (!exists) return dir + cand;
+  }
+  return dir + std::string(name);
+}
+
+int DosNameCreate(std::string_view directory, std::string_view name, std::string& chosen) {
+  std::vector<std::string> tries = {std::string(name)};
+  for (std::string& c : UniqueCandidates(name)) tries.push_back(std::move(c));
+  for (const std::string& cand : tries) {
+    chosen = std::string(directory) + cand;
+    int fd = CreateFile(chosen, CreateMode::Exclusive);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace korv

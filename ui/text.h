@@ -1,0 +1,42 @@
+// Text routines: numbers to text, padding and trimming, letter case. Texts are at most 255
+// characters; every routine returns a new text.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+inline constexpr size_t kMaxText = 255;
+
+std::string HexByte(uint8_t v);
+std::string HexWord(uint16_t v);
+std::string HexLong(uint32_t v);
+std::string ByteText(uint8_t v);
+std::string IntText(int16_t v);
+std::string WordText(uint16_t v);
+std::string LongText(int32_t v);
+// Each character multiplies by 16 and adds its digit; a character that is no digit adds 0.
+uint32_t HexValue(std::string_view text);
+
+std::string CharRun(int count, char c);
+std::string Blanks(int count);
+std::string FitRight(std::string_view text, int width);  // cut or padded to exactly width
+std::string PadRight(std::string_view text, int width);  // padded, never cut
+std::string PadLeftZero(std::string_view text, int width);
+std::string PadLeftBlank(std::string_view text, int width);
+std::string TrimRight(std::string_view text);
+std::string TrimLeft(std::string_view text);
+std::string Trim(std::string_view text);
+
+// Only the letters a-z and A-Z change.
+char UpperChar(char c);
+char LowerChar(char c);
+std::string UpperText(std::string_view text);
+std::string LowerText(std::string_view text);
+
+// Every tab becomes count blanks (not tab stops).
+std::string TabsExpand(std::string_view text, int count);
+void WordSwap(uint16_t& a, uint16_t& b);
+
+}  // namespace korv
