@@ -1,0 +1,26 @@
+// The log: lines appended to the gateway's log file (CR LF, one write per line) and shown in
+// the log window when a program has one.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// The log file; set from the configuration at start-up.
+void LogSetFileName(std::string_view name);
+// Appends one line as it is (at most 255 characters).
+void LogLine(std::string_view text);
+// "hh:mm:ss " + text.
+void LogTimed(std::string_view text);
+// Nine blanks + text; an empty text writes an empty line.
+void LogIndented(std::string_view text);
+void LogClose();
+
+// The log window: every non-empty line also goes here while a window is set.
+using LogWindowFn = void (*)(std::string_view text);
+void LogSetWindow(LogWindowFn fn);
+
+// The descriptor of the open log file, or -1 (for the crash report).
+int LogDescriptor();
+
+}  // namespace korv
