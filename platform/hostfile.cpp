@@ -79,6 +79,19 @@ int CreateFile(std::string_view stored, CreateMode mode) {
   return open(path.c_str(), flags, 0666);
 }
 
+int OpenAppend(std::string_view stored) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = OpenLocated(stored, O_WRONLY | O_APPEND);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = CreateFile(stored, CreateMode::Exclusive);
+    if (fd >= 0 || errno != EEXIST) {
+      if (fd >= 0) fcntl(fd, F_SETFL, O_APPEND);
+      return fd;
+    }
+  }
+  return -1;
+}
+
 bool RemoveFile(std::string_view stored) {
   std::string path;
   bool exists = false;

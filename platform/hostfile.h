@@ -33,6 +33,10 @@ enum class CreateMode {
 // Creates a file with mode 0666 & umask, read/write. -1 with errno on failure.
 int CreateFile(std::string_view stored, CreateMode mode);
 
+// Opens for appending (every write lands at the end, even when others append too), creating
+// the file when it is missing. -1 with errno on failure.
+int OpenAppend(std::string_view stored);
+
 bool RemoveFile(std::string_view stored);
 // Renames without replacing an existing target (as DOS did); errno EEXIST when it exists.
 bool RenameNoReplace(std::string_view from, std::string_view to);

@@ -1,5 +1,5 @@
-// Failure reporting shared by every program: DOS errors in one wording, the fatal exit, the
-// memory guard, the block copier and the crash report.
+// Failure reporting shared by every program: DOS errors in one wording, the fatal exit and
+// the crash report.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -13,26 +13,17 @@ void ReportDosError(uint8_t code, std::string_view text);
 // Shuts the screen down, prints text and an empty line, ends with exit code 2.
 [[noreturn]] void FatalExit(std::string_view text);
 
-// The screen's shutdown, run by FatalExit and the crash report before they print.
+// The screen's shutdown, run by FatalExit before it prints.
 using ScreenShutdownFn = void (*)();
 void SetScreenShutdown(ScreenShutdownFn fn);
 void ShutdownScreen();
 
-// Whether a buffer of at least minimum (ideally wanted) bytes may be taken; size receives
-// what may be used. Logs a warning and returns false when free memory is critically low.
-bool CalcMaxAllowedMem(uint32_t& size, uint32_t minimum, uint32_t wanted);
-
-// Copies count bytes from position of source to the current position of target. False on
-// any read or write error or when the source ends early (reported through ReportDosError).
-bool CopyFileBlocks(int source, int target, int64_t position, int64_t count);
-
-// Multitaskers: none is found on this host; the time slice is given up only when one was.
-void DetectMultitasker();
-uint8_t MultitaskerKind();
-const char* MultitaskerName();
-void GiveUpTimeSlice();
-
-// Installs the crash report for fatal signals and uncaught exceptions.
+// Installs the crash report for fatal signals, uncaught exceptions and run-time I/O errors.
 void InstallCrashHandler(std::string_view product, std::string_view version);
+
+// A reset of the terminal that is safe inside a signal handler (no allocation, no stdio),
+// run by the crash report before it prints.
+using CrashScreenResetFn = void (*)();
+void SetCrashScreenReset(CrashScreenResetFn fn);
 
 }  // namespace korv

@@ -20,7 +20,10 @@ void LogClose();
 using LogWindowFn = void (*)(std::string_view text);
 void LogSetWindow(LogWindowFn fn);
 
-// The descriptor of the open log file, or -1 (for the crash report).
+// The descriptor of the open log file, or -1.
 int LogDescriptor();
+// For the crash report: the open log file, or the log file opened with nothing but a system
+// call (safe inside a signal handler); -1 when neither works.
+int LogOpenForCrash();
 
 }  // namespace korv
