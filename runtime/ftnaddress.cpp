@@ -1,0 +1,86 @@
+#include "runtime/ftnaddress.h"
+
+#include <optional>
+
+namespace korv {
+
+namespace {
+
+// A decimal number with leading blanks allowed; nothing else may follow.
+std::optional<uint16_t> ParseNumber(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i == s.size()) return std::nullopt;
+  uint32_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    v = v * 10 + uint32_t(s[i] - '0');
+    if (v > 65535) return std::nullopt;
+  }
+  return static_cast<uint16_t>(v);
+}
+
+uint16_t NumberOrZero(std::string_view s) { return ParseNumber(s).value_or(0); }
+
+}  // namespace
+
+std::string FtnAddrToStr(const FtnAddress& a) {
+  std::string s = FtnAddr3DToStr(a);
+  if (a.point) s += "." + std::to_string(a.point);
+  if (!a.domain.empty()) s += "@" + a.domain;
+  return s;
+}
+
+std::string FtnAddr3DToStr(const FtnAddress& a) {
+  std::string s;
+  if (a.zone) s += std::to_string(a.zone) + ":";
+  if (a.net) s += std::to_string(a.net) + "/";
+  return s + std::to_string(a.node);
+}
+
+std::string FtnAddrRelStr(const FtnAddress& reference, const FtnAddress& a) {
+  if (reference.zone != a.zone) return FtnAddrToStr(a);
+  std::string s;
+  if (reference.net != a.net) s = std::to_string(a.net) + "/" + std::to_string(a.node);
+  else if (reference.node != a.node) s = std::to_string(a.node);
+  if (a.point) s += "." + std::to_string(a.point);
+  return s;
+}
+
+FtnAddress FtnStrToAddr(std::string_view text) {
+  std::string s(text.substr(0, kMaxAddressText));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  FtnAddress a;
+  if (size_t p = s.find(':'); p != std::string::npos) {
+    a.zone = NumberOrZero(std::string_view(s).substr(0, p));
+    s.erase(0, p + 1);
+  }
+  if (size_t p = s.find('@'); p != std::string::npos) {
+    a.domain = s.substr(p + 1, FtnAddress::kDomain.max);
+    s.erase(p);
+  }
+  if (size_t p = s.find('.'); p != std::string::npos) {
+    a.point = NumberOrZero(std::string_view(s).substr(p + 1));
+    s.erase(p);
+  }
+  if (size_t p = s.find('/'); p != std::string::npos) {
+    a.net = NumberOrZero(std::string_view(s).substr(0, p));
+    s.erase(0, p + 1);
+  }
+  a.node = NumberOrZero(s);
+  return a;
+}
+
+bool FtnAddrEqual(const FtnAddress& a, const FtnAddress& b) {
+  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point;
+}
+
+void FtnFillAddress(const FtnAddress& source, FtnAddress& target) {
+  if (target.zone != 0) return;
+  target.zone = source.zone;
+  if (target.net != 0) return;
+  target.net = source.net;
+  if (target.node == 0) target.node = source.node;
+}
+
+}  // namespace korv
