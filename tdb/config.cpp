@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
+#include "platform/swap.h"
 #include "tdb/recfile.h"
 
 namespace korv {
@@ -83,8 +84,21 @@ void Print(std::string_view cp437) { ConsoleWrite(cp437); }
 
 enum class ReadOutcome { Ok, Missing, Failed };
 
+std::string DirectoryOf(const std::string& name);
+
+// An upgrade killed halfway through replacing the file is completed before it is read.
+void CompleteInterruptedUpgrade(const std::string& name) {
+  SwapFailure failure;
+  switch (SwapRecover(DirectoryOf(name) + "KRVCFG.$$S", failure)) {
+    case SwapRecovery::Completed: Print("\xFE Completed the interrupted upgrade of " + name + "\n"); break;
+    case SwapRecovery::Failed: Print("\xFE Cannot complete the interrupted upgrade of " + name + ": " + failure.Describe() + "\n"); break;
+    case SwapRecovery::NothingToDo: break;
+  }
+}
+
 // Opens name; Missing only when the file truly is not there.
 ReadOutcome OpenConfig(const std::string& name, int& slot) {
+  CompleteInterruptedUpgrade(name);
   RecSlotResult r = RecOpen(name);
   if (r.result == kRecOk) {
     slot = r.slot;

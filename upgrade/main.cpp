@@ -1,6 +1,39 @@
-#include "platform/cp437.h"
+// krvupgrade: brings the record files of an older installation, in the current directory, up
+// to the current versions.
+#include <string>
 
-int main() {
-  korv::ConsoleWrite("krvupgrade: the database upgrader is not built yet\n");
-  return 1;
+#include "platform/cp437.h"
+#include "ui/text.h"
+#include "upgrade/upgrade.h"
+
+namespace {
+
+constexpr const char* kUsage[] = {
+    "This program upgrades the Korvane Databases (*.tdb files) to the format",
+    "used by Korvane version 0.92 gamma.",
+    "",
+    "Databases dating back to version 0.19 (and some older) can be upgraded.",
+    "",
+    "Run this program in the directory where the .tdb files can be found. You",
+    "have to type UPGRADE NOW to start the actual upgrade.",
+    "",
+};
+
+void Say(const std::string& line) { korv::ConsoleWrite(line + "\n"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Say("Korvane Upgrade 0.92 gamma");
+  Say("Converts the databases of earlier Korvane versions to the current formats");
+  Say("");
+  std::string word = argc > 1 ? korv::UpperText(argv[1]) : "";
+  if (word != "NOW" && word != "TEST") {
+    for (const char* line : kUsage) Say(line);
+    return 0;
+  }
+  const bool testMode = word == "TEST";
+  if (testMode) Say("TESTMODE - Creating .$$$ files only");
+  for (const korv::upgrade::FileEntry& entry : korv::upgrade::kFiles) korv::upgrade::UpgradeFile(entry, testMode);
+  return 0;
 }

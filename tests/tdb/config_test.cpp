@@ -298,3 +298,20 @@ TEST(ConfigIndexes, OutOfRangeNumbersAreClampedWhereUsed) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST_F(ConfigFileTest, InterruptedUpgradeCompletedBeforeLoading) {
+  WriteConfig(t / "KRVCFG.$$$", kConfigHeader, "New");
+  WriteConfig(t / "KRVCFG.OLD", "Korvane Config 16", "Old");
+  t.Write("KRVCFG.$$S", "KRVCFG.$$$\tKRVCFG.TDB\tKRVCFG.OLD\n");
+  StdoutCapture out;
+  ASSERT_TRUE(ConfigLoad(ConfigUser::Reader));
+  EXPECT_EQ(out.Text(), "\xE2\x96\xA0 Completed the interrupted upgrade of KRVCFG.TDB\n");
+  EXPECT_EQ(Config().record.Text(cfg::SysopName), "New");
+  EXPECT_FALSE(t.Exists("KRVCFG.$$S"));
+}
+
+}  // namespace
+}  // namespace korv
