@@ -117,7 +117,7 @@ bool ReadOrReport(DbIndex i, uint32_t n, std::span<uint8_t> buffer, const char* 
 bool WriteOrReport(DbIndex i, uint32_t n, std::span<const uint8_t> buffer, const char* routine) {
   if (n > Count(i) && Count(i) >= kMaxRecords) {
     DbReport(routine, std::string("Database full! ") + Name(i) + " holds " +
-                          std::to_string(kMaxRecords) + " records");
+                          std::to_string(Count(i)) + " records");
     return false;
   }
   if (RecWrite(Slot(i), n, buffer)) return true;
