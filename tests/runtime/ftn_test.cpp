@@ -157,11 +157,42 @@ TEST(FtnLines, TearAndSplit) {
   EXPECT_EQ(FtnTearLine(), "--- Korvane 0.92 gamma");
   std::string split = FtnSplitKludge(2, 11, A(2, 280, 1, 0));
   ASSERT_EQ(split.size(), 39u + 7 + 5 + 12);
-  EXPECT_EQ(split.substr(0, 8), "\x01SPLIT: ");
+  EXPECT_EQ(split.substr(0, 8), "\001SPLIT: ");
   EXPECT_EQ(split[17], ' ');
   EXPECT_NE(split[18], ' ');  // one blank between date and time
   EXPECT_EQ(split.substr(26, 8), " @280/1 ");
   EXPECT_EQ(split.substr(39), " 0     02/11 +++++++++++");
+}
+
+}  // namespace
+}  // namespace korv
+
+#include "runtime/kludge.h"
+
+namespace korv {
+namespace {
+
+TEST(Kludges, FirstMatchingEntryOfTheTable) {
+  struct Case {
+    const char* line;
+    KludgeEntry entry;
+  } cases[] = {
+      {"AREA:FIDO.TEST\r", kArea},       {"SEEN-BY: 280/1\r", kSeenBy},
+      {" * Origin: here (2:280/1)\r", kOrigin}, {"---\r", kDashes},
+      {"-----\r", kDashes},              {"\001PATH: 280/1\r", kPath},
+      {"\001MSGID: 2:280/1 12345678\r", kMsgId}, {"\001INTL 2:280/1 1:1/2\r", kIntl},
+      {"\001TOPT 5\r", kTopt},           {"\001FMPT 3\r", kFmpt},
+      {"\001Via 2:280/1\r", kOtherKludge},  // case-sensitive: "Via" is not "VIA"
+      {"\001VIA 2:280/1\r", kVia},       {"\001FLAGS DIR\r", kFlags},
+      {"\001PID: x\r", kPid},            {"\001REPLY: 2:280/1 1\r", kReply},
+      {"\001KRVBAD_AR\r", kBadArea},     {"\001KRVBAD_RE\r", kBadRecipient},
+      {"\001REPLYADDR a@b\r", kReplyAddr}, {"\001REPLYTO 2:280/1 UUCP\r", kReplyTo},
+      {"\001REPLYALSO x\r", kReplyAlso}, {"\001CHRS: IBMPC 2\r", kOtherKludge},
+      {"\001", kOtherKludge},            {"Hello\r", kNoKludge},
+      {"area:x\r", kNoKludge},           {"", kNoKludge},
+      {"SEEN-BY 280/1\r", kNoKludge},    {" * Origin", kNoKludge},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FtnKludgeEntry(c.line), c.entry) << c.line;
 }
 
 }  // namespace
