@@ -13,7 +13,6 @@ class ScriptedBackend final : public ScreenBackend {
   ScriptedBackend(int columns = 80, int rows = 25, bool colour = true)
       : columns_(columns), rows_(rows), colour_(colour) {}
 
-  void Push(KeyPress key) { keys_.push_back(key); }
   void Push(std::initializer_list<KeyPress> keys) { keys_.insert(keys_.end(), keys); }
   int KeysRead() const { return keysRead_; }
   int Flushes() const { return flushes_; }

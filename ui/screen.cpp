@@ -106,7 +106,6 @@ void ScreenClose() {
 }
 
 ScreenBackend* ScreenBackendCurrent() { return State().backend.get(); }
-bool ScreenIsOpen() { return State().backend != nullptr; }
 bool ScreenHeadless() { return State().backend && State().backend->Headless(); }
 
 void VideoModeSet(uint8_t mode) {
@@ -115,7 +114,6 @@ void VideoModeSet(uint8_t mode) {
   if (s.backend) Detect();
 }
 
-uint8_t VideoMode() { return State().mode; }
 bool ScreenIsColour() { return State().colour; }
 int ScreenColumns() { return State().grid.Columns(); }
 int ScreenRows() { return State().grid.Rows(); }

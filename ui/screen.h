@@ -13,13 +13,11 @@ namespace korv {
 void ScreenOpen(std::string_view title, std::string_view version);
 // Clears the screen and gives the terminal back. Safe to call more than once.
 void ScreenClose();
-bool ScreenIsOpen();
 // No terminal: nothing is drawn and every key read is Esc.
 bool ScreenHeadless();
 
 // Mode 7 selects the monochrome attributes; any other mode the kind the display can show.
 void VideoModeSet(uint8_t mode);
-uint8_t VideoMode();
 bool ScreenIsColour();
 
 int ScreenColumns();

@@ -40,10 +40,8 @@ void ScreenUseBackend(std::unique_ptr<ScreenBackend> backend);
 // The backend of the open screen, or null.
 ScreenBackend* ScreenBackendCurrent();
 
-// Standard input and output are terminals and TERM is set and not "dumb".
-bool HostHasTerminal();
-// The backend for this host: the terminal when there is one and TERM names a known terminal,
-// otherwise headless.
+// The backend for this host: the terminal when standard input and output are terminals and
+// TERM names a known terminal (not "dumb"), otherwise headless.
 std::unique_ptr<ScreenBackend> HostBackendOpen();
 
 }  // namespace korv

@@ -67,7 +67,7 @@ chtype NarrowGlyph(uint8_t c) {
   };
   for (auto [code, glyph] : kGlyphs)
     if (code == c) return glyph;
-  if (c > 32 && c < 127) return c;
+  if (c >= 32 && c < 127) return c;
   return c < 32 || c == 255 ? ' ' : '?';
 }
 

@@ -12,7 +12,7 @@ namespace korv {
 
 namespace {
 
-// Codes for capabilities the library has not bound itself lie above all of its own.
+// Codes for sequences the library has not bound itself lie above all of its own.
 constexpr int kOwnKeyCodes = KEY_MAX + 1;
 
 std::unordered_map<int, uint8_t> g_codes;
@@ -32,20 +32,35 @@ constexpr std::pair<int, uint8_t> kStandard[] = {
     {KEY_SDC, key::kDel},             {KEY_SPREVIOUS, key::kPgUp}, {KEY_SNEXT, key::kPgDn},
 };
 
-// Ctrl and Alt with the cursor keys are extended capabilities; the library binds most of them
-// itself, the rest are bound here.
+// Home and End as many terminals send them whatever their description says (VT220, rxvt).
+constexpr std::pair<const char*, uint8_t> kCommonVariants[] = {
+    {"\033[1~", key::kHome}, {"\033[4~", key::kEnd}, {"\033[7~", key::kHome},
+    {"\033[8~", key::kEnd},  {"\033[H", key::kHome}, {"\033[F", key::kEnd},
+    {"\033OH", key::kHome},  {"\033OF", key::kEnd},
+};
+
+int g_nextOwnCode = kOwnKeyCodes;
+
+// The library's code for a sequence; one it does not know yet gets a code of our own.
+int BindSequence(const char* sequence) {
+  int code = key_defined(sequence);
+  if (code > 0) return code;
+  code = g_nextOwnCode++;
+  define_key(sequence, code);
+  return code;
+}
+
+// Ctrl and Alt with the cursor keys are extended capabilities of the terminal description.
 void BindModifiedCursorKeys() {
-  int own = kOwnKeyCodes;
   for (const NamedKey& named : ModifiedCursorKeys()) {
     const char* sequence = tigetstr(named.capability);
     if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || !*sequence) continue;
-    int code = key_defined(sequence);
-    if (code <= 0) {
-      code = own++;
-      define_key(sequence, code);
-    }
-    g_codes[code] = named.code;
+    g_codes[BindSequence(sequence)] = named.code;
   }
+}
+
+void BindCommonVariants() {
+  for (auto [sequence, code] : kCommonVariants) g_codes.try_emplace(BindSequence(sequence), code);
 }
 
 std::optional<KeyPress> Special(wint_t code) {
@@ -68,12 +83,28 @@ std::optional<KeyPress> Character(wint_t ch) {
   return KeyForCharacter(static_cast<uint8_t>(cp437));
 }
 
+// The rest of a control sequence the terminal description does not know, so that it does not
+// arrive as typed characters: SS3 has one more character, CSI ends with one from @ to ~.
+void SkipUnknownSequence(wint_t introducer) {
+  wint_t ch = 0;
+  if (introducer == 'O') {
+    get_wch(&ch);
+    return;
+  }
+  while (get_wch(&ch) == OK && !(ch >= 0x40 && ch <= 0x7E)) {
+  }
+}
+
 // Esc with a key right behind it is Alt with that key; Esc alone is Esc.
 std::optional<KeyPress> AfterEsc() {
   timeout(0);
   wint_t ch = 0;
   int got = get_wch(&ch);
   if (got == ERR) return KeyPress{key::kEsc, 27};
+  if (got == OK && (ch == '[' || ch == 'O')) {
+    SkipUnknownSequence(ch);
+    return std::nullopt;
+  }
   if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
     unget_wch(KEY_RESIZE);
     return KeyPress{key::kEsc, 27};
@@ -92,7 +123,9 @@ void TerminalKeysBind(bool utf8) {
   for (auto [curses, code] : kStandard) g_codes[curses] = code;
   for (int n = 1; n <= 63; ++n)
     if (uint8_t code = FunctionKeyCode(n)) g_codes[KEY_F(n)] = code;
+  g_nextOwnCode = kOwnKeyCodes;
   BindModifiedCursorKeys();
+  BindCommonVariants();
 }
 
 TerminalInput TerminalKeyNext(bool wait) {

@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -40,9 +39,11 @@ void BuildResetSequence() {
   for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) Append(capability);
 }
 
+// Resets the terminal, then lets the signal take the course it had before the screen opened.
 void OnSignal(int signal) {
   TerminalEmergencyRestore();
-  std::signal(signal, SIG_DFL);
+  for (size_t i = 0; i < kSignalCount; ++i)
+    if (kSignals[i] == signal) sigaction(signal, &g_former[i], nullptr);
   raise(signal);
 }
 
@@ -62,7 +63,8 @@ void TerminalRestoreArm() {
   struct sigaction action{};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal : kSignals) sigaction(signal, &action, nullptr);
+  for (size_t i = 0; i < kSignalCount; ++i)
+    if (g_former[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
   g_armed = 1;
 }
 
