@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <cstdlib>
 #include <optional>
 #include <unordered_map>
 
@@ -12,7 +13,7 @@ namespace korv {
 
 namespace {
 
-// Codes for sequences the library has not bound itself lie above all of its own.
+// Codes for sequences the library has not bound itself: free codes above its own.
 constexpr int kOwnKeyCodes = KEY_MAX + 1;
 
 std::unordered_map<int, uint8_t> g_codes;
@@ -41,11 +42,20 @@ constexpr std::pair<const char*, uint8_t> kCommonVariants[] = {
 
 int g_nextOwnCode = kOwnKeyCodes;
 
+// The library numbers the extended capabilities it binds from KEY_MAX up as well.
+int FreeKeyCode() {
+  for (;; ++g_nextOwnCode) {
+    char* bound = keybound(g_nextOwnCode, 0);
+    if (!bound) return g_nextOwnCode++;
+    std::free(bound);
+  }
+}
+
 // The library's code for a sequence; one it does not know yet gets a code of our own.
 int BindSequence(const char* sequence) {
   int code = key_defined(sequence);
   if (code > 0) return code;
-  code = g_nextOwnCode++;
+  code = FreeKeyCode();
   define_key(sequence, code);
   return code;
 }
@@ -85,14 +95,14 @@ std::optional<KeyPress> Character(wint_t ch) {
 
 // The rest of a control sequence the terminal description does not know, so that it does not
 // arrive as typed characters: SS3 has one more character, CSI ends with one from @ to ~.
-void SkipUnknownSequence(wint_t introducer) {
+// False when nothing follows: then the introducer was typed with Alt.
+bool SkipUnknownSequence(wint_t introducer) {
   wint_t ch = 0;
-  if (introducer == 'O') {
-    get_wch(&ch);
-    return;
-  }
-  while (get_wch(&ch) == OK && !(ch >= 0x40 && ch <= 0x7E)) {
-  }
+  if (get_wch(&ch) == ERR) return false;
+  if (introducer == '[')
+    while (!(ch >= 0x40 && ch <= 0x7E) && get_wch(&ch) != ERR) {
+    }
+  return true;
 }
 
 // Esc with a key right behind it is Alt with that key; Esc alone is Esc.
@@ -101,12 +111,9 @@ std::optional<KeyPress> AfterEsc() {
   wint_t ch = 0;
   int got = get_wch(&ch);
   if (got == ERR) return KeyPress{key::kEsc, 27};
-  if (got == OK && (ch == '[' || ch == 'O')) {
-    SkipUnknownSequence(ch);
-    return std::nullopt;
-  }
+  if (got == OK && (ch == '[' || ch == 'O') && SkipUnknownSequence(ch)) return std::nullopt;
   if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
-    unget_wch(KEY_RESIZE);
+    ungetch(KEY_RESIZE);
     return KeyPress{key::kEsc, 27};
   }
   std::optional<KeyPress> after = got == KEY_CODE_YES ? Special(ch)

@@ -30,22 +30,24 @@ struct KeyCase {
 
 std::vector<KeyCase> KeyCases() {
   std::vector<KeyCase> cases = {
-      {"Up", 17, 0},       {"Down", 20, 0},     {"Left", 11, 0},     {"Right", 14, 0},
-      {"Home", 26, 0},     {"End", 23, 0},      {"PPage", 35, 0},    {"NPage", 38, 0},
-      {"IC", 32, 0},       {"DC", 29, 0},       {"C-Up", 18, 0},     {"C-Down", 21, 0},
-      {"C-Left", 12, 0},   {"C-Right", 15, 0},  {"C-Home", 27, 0},   {"C-End", 24, 0},
-      {"C-PPage", 36, 0},  {"C-NPage", 39, 0},  {"C-IC", 33, 0},     {"C-DC", 30, 0},
-      {"M-Up", 19, 0},     {"M-Down", 22, 0},   {"M-Left", 13, 0},   {"M-Right", 16, 0},
-      {"M-Home", 28, 0},   {"M-End", 25, 0},    {"M-PPage", 37, 0},  {"M-NPage", 40, 0},
-      {"M-IC", 34, 0},     {"M-DC", 31, 0},     {"M-a", 69, 0},      {"M-z", 94, 0},
-      {"M-Q", 85, 0},      {"M-1", 119, 0},     {"M-9", 127, 0},     {"M-0", 128, 0},
-      {"BSpace", 4, 8},    {"C-h", 5, 8},       {"M-BSpace", 6, 0},  {"Enter", 7, 13},
-      {"M-Enter", 8, 0},   {"Escape", 9, 27},   {"M-Escape", 10, 0}, {"Tab", 41, 9},
-      {"BTab", 42, 0},     {"M-Tab", 44, 0},    {"KP5", 129, 0},     {"a", 0, 'a', true},
-      {"\u00E9", 0, 0x82, true},  // é
-      {"\u2591", 0, 176, true},   // ░
-      {"\u20AC", -1, -1, true},   // € has no CP437 code: refused, nothing read
+      {"Up", 17, 0},          {"Down", 20, 0},       {"Left", 11, 0},       {"Right", 14, 0},
+      {"Home", 26, 0},        {"End", 23, 0},        {"PPage", 35, 0},      {"NPage", 38, 0},
+      {"IC", 32, 0},          {"DC", 29, 0},         {"C-Up", 18, 0},       {"C-Down", 21, 0},
+      {"C-Left", 12, 0},      {"C-Right", 15, 0},    {"C-Home", 27, 0},     {"C-End", 24, 0},
+      {"C-PPage", 36, 0},     {"C-NPage", 39, 0},    {"C-IC", 33, 0},       {"C-DC", 30, 0},
+      {"M-Up", 19, 0},        {"M-Down", 22, 0},     {"M-Left", 13, 0},     {"M-Right", 16, 0},
+      {"M-Home", 28, 0},      {"M-End", 25, 0},      {"M-PPage", 37, 0},    {"M-NPage", 40, 0},
+      {"M-IC", 34, 0},        {"M-DC", 31, 0},       {"M-a", 69, 0},        {"M-z", 94, 0},
+      {"M-Q", 85, 0},         {"M-O", 83, 0},        {"M-1", 119, 0},       {"M-9", 127, 0},
+      {"M-0", 128, 0},        {"BSpace", 4, 8},      {"C-h", 5, 8},         {"M-BSpace", 6, 0},
+      {"Enter", 7, 13},       {"M-Enter", 8, 0},     {"Escape", 9, 27},     {"M-Escape", 10, 0},
+      {"Tab", 41, 9},         {"BTab", 42, 0},       {"M-Tab", 44, 0},      {"KP5", 129, 0},
+      {"a", 0, 'a', true},    {"\u00E9", 0, 0x82, true},  // é
+      {"\u2591", 0, 176, true},                           // ░
+      {"\u20AC", -1, -1, true},  // € has no CP437 code: refused, nothing read
       {"b", 0, 'b', true},
+      {"\x1b[99~", -1, -1, true},  // a sequence the terminal does not name leaves nothing
+      {"c", 0, 'c', true},
   };
   for (int n = 1; n <= 12; ++n) {
     std::string f = "F" + std::to_string(n);
