@@ -142,14 +142,17 @@ std::string LeadingColours(const std::string& line) {
 TEST_F(Krvkeys, ShowsPcColoursGlyphsAndTheMonochromeSetting) {
   struct Case {
     const char* environment;
-    const char* titleColours;  // blue on cyan, or black on white
+    const char* titleColours;  // blue on cyan, black on white, or reverse
     const char* desktop;       // the first cells of row 2
     const char* kind;
+    const char* frame;         // the frame's top-left corner with its colours ("": not checked)
   };
   const Case cases[] = {
-      {"", "34;46;", "\u2591\u2591\u2591", "colour, UTF-8"},
-      {"VIDEO=7", "30;47;", "\u2591\u2591\u2591", "monochrome, UTF-8"},
-      {"LANG=C LC_ALL=C", "34;46;", "###", "colour"},
+      {"", "34;46;", "\u2591\u2591\u2591", "colour, UTF-8", "\x1b[93m\u2554"},  // bright yellow
+      {"TERM=xterm", "34;46;", "\u2591\u2591\u2591", "colour, UTF-8", "\x1b[1m\x1b[33m\u2554"},
+      {"VIDEO=7", "30;47;", "\u2591\u2591\u2591", "monochrome, UTF-8", ""},
+      {"TERM=xterm-mono", "7;", "\u2591\u2591\u2591", "monochrome, UTF-8", ""},
+      {"LANG=C LC_ALL=C", "34;46;", "###", "colour", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);
@@ -157,6 +160,7 @@ TEST_F(Krvkeys, ShowsPcColoursGlyphsAndTheMonochromeSetting) {
     ASSERT_TRUE(tmux.WaitForText("Press keys"));
     std::string screen = tmux.ScreenWithColours();
     EXPECT_EQ(LeadingColours(screen.substr(0, screen.find('\n'))), c.titleColours);
+    EXPECT_NE(screen.find(c.frame), std::string::npos);
     std::string plain = tmux.Screen();
     std::string row2 = plain.substr(plain.find('\n') + 1);
     EXPECT_EQ(row2.rfind(c.desktop, 0), 0u) << row2.substr(0, 20);
