@@ -76,6 +76,7 @@ void LogClose() {
 }
 
 void LogSetWindow(LogWindowFn fn) { g_window = fn; }
+LogWindowFn LogWindowCurrent() { return g_window; }
 
 int LogDescriptor() { return g_fd; }
 

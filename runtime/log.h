@@ -19,6 +19,7 @@ void LogClose();
 // The log window: every non-empty line also goes here while a window is set.
 using LogWindowFn = void (*)(std::string_view text);
 void LogSetWindow(LogWindowFn fn);
+LogWindowFn LogWindowCurrent();
 
 // The descriptor of the open log file, or -1.
 int LogDescriptor();

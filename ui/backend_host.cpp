@@ -9,15 +9,11 @@
 
 namespace korv {
 
-namespace {
-
 bool HostHasTerminal() {
   const char* term = std::getenv("TERM");
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term &&
          std::strcmp(term, "dumb") != 0;
 }
-
-}  // namespace
 
 std::unique_ptr<ScreenBackend> HostBackendOpen() {
   if (HostHasTerminal())

@@ -40,6 +40,9 @@ void ScreenUseBackend(std::unique_ptr<ScreenBackend> backend);
 // The backend of the open screen, or null.
 ScreenBackend* ScreenBackendCurrent();
 
+// Standard input and output are terminals and TERM names one (not "dumb").
+bool HostHasTerminal();
+
 // The backend for this host: the terminal when standard input and output are terminals and
 // TERM names a known terminal (not "dumb"), otherwise headless.
 std::unique_ptr<ScreenBackend> HostBackendOpen();

@@ -1,6 +1,52 @@
-#include "platform/cp437.h"
+// krvutil: the maintenance utility, from the command line (batch files, cron) or its menu.
+#include <string>
+#include <vector>
 
-int main() {
-  korv::ConsoleWrite("krvutil: the maintenance utility is not built yet\n");
-  return 1;
+#include "platform/cp437.h"
+#include "runtime/log.h"
+#include "runtime/startup.h"
+#include "ui/keyboard.h"
+#include "ui/keyhelp.h"
+#include "ui/keys.h"
+#include "ui/screen_backend.h"
+#include "util/commandline.h"
+
+namespace {
+
+using namespace korv;
+
+const ToolIdentity kTool{"Korvane Util", "Korvane Util", 21, false, true};
+
+// The operations come with their own work; until then each says so and ends normally.
+void Dispatch(const util::CommandLine& cl) {
+  LogTimed("Command " + std::to_string(cl.command) + " is not available in this build");
+}
+
+void MenuMode() {
+  LogTimed("The main menu is not available in this build; press Esc to end");
+  KeyHelpSave();
+  KeyHelpShow(" ^Esc~ end program");
+  while (KeyRead() != key::kEsc) {
+  }
+  KeyHelpRestore();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartupBegin(kTool);
+  util::CommandLine cl;
+  util::ParseResult parsed = util::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cl);
+  if (!parsed.ok) {
+    ConsoleWrite(parsed.printed);
+    return 1;
+  }
+  if (cl.command == util::kMenu && !HostHasTerminal()) {
+    ConsoleWrite("\xFE The menu needs a terminal; without one give KRVUTIL a command (KRVUTIL ? lists them)\n");
+    return 1;
+  }
+  StartupOpen(kTool, cl.noSlice);
+  if (cl.command == util::kMenu) MenuMode();
+  else Dispatch(cl);
+  StartupEnd(kTool);
 }
