@@ -40,7 +40,8 @@ void ScreenUseBackend(std::unique_ptr<ScreenBackend> backend);
 // The backend of the open screen, or null.
 ScreenBackend* ScreenBackendCurrent();
 
-// Standard input and output are terminals and TERM names one (not "dumb").
+// Standard input and output are terminals and TERM is set and not "dumb". Whether TERM names
+// a known terminal shows only when the screen opens (ScreenHeadless).
 bool HostHasTerminal();
 
 // The backend for this host: the terminal when standard input and output are terminals and
