@@ -1,5 +1,5 @@
-// Runs a program in a detached tmux session on a private server, types keys and reads the
-// screen. The session's shell records the program's exit code and the terminal modes after it.
+// Runs a program in a detached tmux session on a private server (its socket in a temporary
+// directory), types keys and reads the screen. The session's shell records the program's exit code and the terminal modes after it.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -21,7 +21,7 @@ class TmuxSession {
 
   // environment: extra NAME=value words for the program.
   TmuxSession(int columns, int rows, const std::string& program, const std::string& environment = "")
-      : socket_("korvtest" + std::to_string(getpid()) + "_" + std::to_string(++Sessions())) {
+      : socket_(dir_ / "tmux.socket") {
     std::string after = "rc=$?; stty -a > " + dir_ / "stty" + "; echo $rc > " + dir_ / "rc.tmp" +
                         "; mv " + dir_ / "rc.tmp" + " " + dir_ / "rc" + "; exec sleep 600";
     std::string command = "env -u ESCDELAY -u VIDEO -u LANGUAGE TERM=xterm-256color LANG=C.UTF-8 "
@@ -74,10 +74,6 @@ class TmuxSession {
   std::string TerminalModes() { return dir_.Read("stty"); }
 
  private:
-  static int& Sessions() {
-    static int count = 0;
-    return count;
-  }
   static std::string Quote(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -94,7 +90,7 @@ class TmuxSession {
     return out;
   }
   std::string Tmux(const std::string& arguments) {
-    return Shell("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+    return Shell("tmux -S " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
   }
 
   TempDir dir_;
