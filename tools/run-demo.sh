@@ -5,4 +5,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/deps.sh"
 "$root/tools/build.sh" "$root/build" -- krvdemo krvconf krvutil krvtest krvstat krvupgrade
 "$root/build/tools/krvdemo" "$root/demo"
-echo "The programs are in $root/build; the screen programs come with later work."
+cd "$root/demo"
+exec "$root/build/util/krvutil" "$@"

@@ -1,0 +1,113 @@
+// The utility as a program: start-up and shutdown on a demo system directory, with and
+// without a terminal.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/filelock.h"
+#include "tests/support/tempdir.h"
+#include "tests/tools/tmux_session.h"
+
+namespace korv {
+namespace {
+
+using test::TempDir;
+using test::TmuxSession;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs a shell command in dir without a terminal, standard input from /dev/null.
+Outcome RunIn(const TempDir& dir, const std::string& command, const std::string& locale = "C.UTF-8") {
+  std::string outFile = dir / "stdout.txt";
+  std::string shell = "cd '" + dir.path() + "' && LC_ALL=" + locale + " " + command + " </dev/null >'" + outFile + "' 2>&1";
+  int status = std::system(shell.c_str());
+  Outcome r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = dir.Read("stdout.txt");
+  std::remove(outFile.c_str());
+  return r;
+}
+
+class KrvutilTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(RunIn(demo, std::string(KRVDEMO) + " .").exitCode, 0); }
+  TempDir demo;
+};
+
+const std::string kTime = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
+
+TEST_F(KrvutilTest, CommandRunsHeadlessAndLogsStartAndEnd) {
+  Outcome r = RunIn(demo, KRVUTIL " link ab");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("Korvane Util 0\\.92 gamma\n\n" + kTime +
+                                                  " Starting Korvane Util v0\\.92 gamma\n" + kTime +
+                                                  " Command 130 is not available in this build\n" + kTime +
+                                                  " Ending program\nEnding Korvane Util v0\\.92 gamma\n")))
+      << r.out;
+  std::string log = demo.Read("KORVANE.LOG");
+  EXPECT_TRUE(std::regex_match(log, std::regex("\r\n" + kTime + " Starting Korvane Util v0\\.92 gamma\r\n" + kTime +
+                                                " Command 130 is not available in this build\r\n" + kTime +
+                                                " Ending program\r\n\r\n")))
+      << log;
+}
+
+TEST_F(KrvutilTest, StartUpFailures) {
+  TempDir empty;
+  Outcome r = RunIn(empty, KRVUTIL " LINK");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Korvane Util 0.92 gamma\n\n\n\a\xE2\x96\xA0 Unable to open configuration files\n\n");
+
+  r = RunIn(demo, KRVUTIL " LINK", "C");  // no UTF-8 locale: the raw PC character
+  EXPECT_EQ(r.exitCode, 0);
+
+  std::remove((demo / "USERBASE.TDB").c_str());
+  r = RunIn(demo, KRVUTIL " LINK");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("\xE2\x96\xA0 Cannot open "), std::string::npos) << r.out;
+
+  r = RunIn(demo, KRVUTIL);
+  EXPECT_EQ(r.exitCode, 1);  // the menu needs a terminal
+  EXPECT_NE(r.out.find("The menu needs a terminal"), std::string::npos);
+}
+
+TEST_F(KrvutilTest, SecondProgramIsRefusedWhileTheDatabasesAreOpen) {
+  int fd = open((demo / "AREABASE.TDB").c_str(), O_RDWR);
+  ASSERT_TRUE(LockFirstByte(fd));  // this test process stands for the running program
+  Outcome r = RunIn(demo, KRVUTIL " PURGE");
+  close(fd);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("\xE2\x96\xA0 Cannot lock AREABASE.TDB\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Unable to open configuration files"), std::string::npos);
+}
+
+TEST_F(KrvutilTest, ScreenOnARealTerminal) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession tmux(80, 25, "sh -c \"cd '" + demo.path() + "' && exec " KRVUTIL "\"");
+  ASSERT_TRUE(tmux.WaitForText("Starting Korvane Util v0.92 gamma")) << tmux.Screen();
+  std::string screen = tmux.Screen();
+  std::vector<std::string> rows;
+  for (size_t at = 0, nl; at < screen.size(); at = nl + 1) {
+    nl = screen.find('\n', at);
+    if (nl == std::string::npos) nl = screen.size();
+    rows.push_back(screen.substr(at, nl - at));
+  }
+  ASSERT_GE(rows.size(), 24u);
+  EXPECT_EQ(rows[0].rfind(" Korvane Util v0.92 gamma", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[18].find("\u250C Log \u2500"), 0u) << rows[18];  // top border at row 19
+  EXPECT_NE(rows[22].find("The main menu is not available"), std::string::npos) << screen;
+  EXPECT_EQ(rows[23].find("\u2514"), 0u) << rows[23];              // bottom border at row 24
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForEnd());
+  EXPECT_EQ(tmux.ExitCode(), "0");
+  EXPECT_NE(demo.Read("KORVANE.LOG").find(" Ending program\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv
