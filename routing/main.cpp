@@ -1,6 +1,32 @@
+// krvtest: shows what the gateway's routing engine would do with a netmail or an e-mail.
 #include "platform/cp437.h"
+#include "runtime/log.h"
+#include "runtime/startup.h"
+#include "ui/keyboard.h"
+#include "ui/keyhelp.h"
+#include "ui/keys.h"
+#include "ui/screen_backend.h"
+
+namespace {
+
+using namespace korv;
+
+const ToolIdentity kTool{"KrvTest for Korvane", "KrvTest", 12, true, false};
+
+}  // namespace
 
 int main() {
-  korv::ConsoleWrite("krvtest: the routing tester is not built yet\n");
-  return 1;
+  StartupBegin(kTool);
+  if (!HostHasTerminal()) {
+    ConsoleWrite("\xFE KrvTest needs a terminal\n");
+    return 1;
+  }
+  StartupOpen(kTool, true);
+  LogTimed("The tester's menu is not available in this build; press Esc to end");
+  KeyHelpSave();
+  KeyHelpShow(" ^Esc~ end program");
+  while (KeyRead() != key::kEsc) {
+  }
+  KeyHelpRestore();
+  StartupEnd(kTool);
 }

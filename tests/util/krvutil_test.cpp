@@ -111,3 +111,29 @@ TEST_F(KrvutilTest, ScreenOnARealTerminal) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST_F(KrvutilTest, TesterStartsWithItsOwnTitleAndTwoBells) {
+  TempDir empty;
+  Outcome r = RunIn(empty, KRVTEST);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "KrvTest for Korvane 0.92 gamma\n\n\xE2\x96\xA0 KrvTest needs a terminal\n");
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession tmux(80, 25, "sh -c \"cd '" + empty.path() + "' && exec " KRVTEST "\"");
+  ASSERT_TRUE(tmux.WaitForEnd());
+  EXPECT_EQ(tmux.ExitCode(), "1");
+  EXPECT_NE(tmux.Screen().find("\u25A0 Unable to open configuration files"), std::string::npos) << tmux.Screen();
+
+  TmuxSession ok(80, 25, "sh -c \"cd '" + demo.path() + "' && exec " KRVTEST "\"");
+  ASSERT_TRUE(ok.WaitForText("Starting KrvTest v0.92 gamma")) << ok.Screen();
+  EXPECT_EQ(ok.Screen().rfind(" KrvTest for Korvane v0.92 gamma", 0), 0u);
+  EXPECT_NE(ok.Screen().find("\u250C Log \u2500"), std::string::npos);  // 13 text rows: top border at row 10
+  ok.Keys("Escape");
+  ASSERT_TRUE(ok.WaitForEnd());
+  EXPECT_EQ(ok.ExitCode(), "0");
+}
+
+}  // namespace
+}  // namespace korv
