@@ -46,12 +46,20 @@ bool LocateFile(std::string_view stored, std::string& hostPath, bool& exists) {
 
 namespace {
 
+// A missing file in a missing directory is "path not found", as DOS said.
+int MissingErrno(const std::string& hostPath) {
+  auto sep = hostPath.rfind('/');
+  if (sep == std::string::npos || sep == 0) return ENOENT;
+  struct stat st {};
+  return stat(hostPath.substr(0, sep).c_str(), &st) == 0 ? ENOENT : ENOTDIR;
+}
+
 int OpenLocated(std::string_view stored, int flags) {
   std::string path;
   bool exists = false;
   if (!LocateFile(stored, path, exists)) return -1;
   if (!exists) {
-    errno = ENOENT;
+    errno = MissingErrno(path);
     return -1;
   }
   return open(path.c_str(), flags | O_CLOEXEC);

@@ -1,6 +1,7 @@
-#include "platform/cp437.h"
+// krvstat: traffic reports from the gateway's statistics file.
+#include <string>
+#include <vector>
 
-int main() {
-  korv::ConsoleWrite("krvstat: the statistics processor is not built yet\n");
-  return 1;
-}
+#include "stat/krvstat.h"
+
+int main(int argc, char** argv) { return korv::stat::KrvStat(std::vector<std::string>(argv + 1, argv + argc)); }

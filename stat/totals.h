@@ -1,0 +1,63 @@
+// Reading the statistics file into totals per neighbour system and per area.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/textfile.h"
+
+namespace korv::stat {
+
+inline constexpr size_t kMaxAreas = 16380;
+
+struct SystemTotals {
+  std::string name;
+  std::array<int64_t, 8> bytes{}, messages{};
+  int64_t bytesSent = 0, bytesReceived = 0;
+  int64_t messagesSent = 0, messagesReceived = 0;
+};
+
+struct AreaTotals {
+  uint32_t key = 0;
+  int64_t bytes = 0;
+  int64_t messages = 0;
+};
+
+struct Totals {
+  std::vector<SystemTotals> systems;  // in order of first appearance
+  std::vector<AreaTotals> areas;      // likewise; names are in the temporary file
+  std::string firstSample, lastSample;
+};
+
+// Days since year 0 by the statistics' own reckoning (no leap days).
+int32_t DayNumber(int year, int month, int day);
+
+class TotalsReader {
+ public:
+  // names: the temporary file, one area name per line, in the order of `areas`.
+  TotalsReader(int today, int days, bool uucpNames, int namesFd);
+  void Line(const std::string& line);
+  Totals& Result() { return totals_; }
+  // Whether an area past the limit was dropped (the message is printed once).
+  bool Overflowed() const { return overflowed_; }
+
+ private:
+  void Header(const std::string& line);
+  void AreaLine(const std::string& line, bool withCount);
+  void SystemLine(const std::string& line, bool messages);
+  void AddArea(const std::string& name, uint32_t key, int64_t bytes, int64_t messages);
+
+  int today_, days_;
+  bool uucpNames_;
+  int namesFd_;
+  int sampleDay_;
+  std::string sample_;
+  bool overflowed_ = false;
+  Totals totals_;
+  std::unordered_map<uint32_t, size_t> areaIndex_;
+  std::unordered_map<std::string, size_t> systemIndex_;
+};
+
+}  // namespace korv::stat
