@@ -53,8 +53,8 @@ void StartupBegin(const ToolIdentity& tool) {
 
 void StartupOpen(const ToolIdentity& tool, bool noSlice) {
   if (!ConfigLoad(ConfigUser::Reader)) StartupFailed(tool);
-  if (!DbOpenAll(DbUser::Utility, Config().systemPath)) StartupFailed(tool);
   LogSetFileName(Config().logFileName);
+  if (!DbOpenAll(DbUser::Utility, Config().systemPath)) StartupFailed(tool);
   WireHooks();
   ScreenOpen(tool.title, kVersion);
   LogWindowOpen(ScreenRows() - tool.logRowsBelow);

@@ -7,6 +7,7 @@
 #include "platform/hostpath.h"
 #include "runtime/failure.h"
 #include "runtime/log.h"
+#include "tdb/database_swap.h"
 #include "tdb/recfile.h"
 #include "ui/text.h"
 
@@ -158,6 +159,7 @@ bool DbOpenAll(DbUser user, std::string_view systemPath) {
   DbCloseAll();
   g_db.user = user;
   const std::string dir = WithTrailingSeparator(TrimRight(systemPath));
+  DbCompleteInterruptedSwaps(dir);
   for (DbIndex i : {kArea, kSubscr, kUser, kGroup, kList}) {
     if (!OpenOne(i, dir)) {
       DbCloseAll();

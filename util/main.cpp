@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "runtime/log.h"
 #include "runtime/startup.h"
+#include "tdb/pack.h"
 #include "ui/keyboard.h"
 #include "ui/keyhelp.h"
 #include "ui/keys.h"
@@ -17,9 +18,13 @@ using namespace korv;
 
 const ToolIdentity kTool{"Korvane Util", "Korvane Util", 21, false, true};
 
-// The operations come with their own work; until then each says so and ends normally.
 void Dispatch(const util::CommandLine& cl) {
-  LogTimed("Command " + std::to_string(cl.command) + " is not available in this build");
+  switch (cl.command) {
+    case util::kDatabase: PackDatabases(cl.noSort); break;
+    default:
+      // The other operations come with their own work; until then each says so.
+      LogTimed("Command " + std::to_string(cl.command) + " is not available in this build");
+  }
 }
 
 void MenuMode() {

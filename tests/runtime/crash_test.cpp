@@ -55,6 +55,10 @@ Outcome Crash(const TempDir& t, Fn fault) {
 volatile int g_zero = 0;
 volatile int* volatile g_null = nullptr;
 
+// Real faults, also in a sanitizer build (which would otherwise stop at the undefined behaviour).
+__attribute__((no_sanitize("undefined", "address"))) void WriteThroughNull() { *g_null = 1; }
+__attribute__((no_sanitize("undefined"))) void DivideByZero() { g_zero = 10 / g_zero; }
+
 TEST(CrashReport, FaultsReportTheirRunTimeErrorNumber) {
   struct Case {
     const char* name;
@@ -62,8 +66,8 @@ TEST(CrashReport, FaultsReportTheirRunTimeErrorNumber) {
     int error;
     bool located;
   } cases[] = {
-      {"segfault", [] { *g_null = 1; }, 216, true},
-      {"division", [] { g_zero = 10 / g_zero; }, 200, true},
+      {"segfault", WriteThroughNull, 216, true},
+      {"division", DivideByZero, 200, true},
       {"allocation", [] { throw std::bad_alloc(); }, 203, false},
       {"write error", [] { RunTimeError(101); }, 101, false},
   };
