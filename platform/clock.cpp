@@ -28,3 +28,45 @@ uint32_t TicksSinceMidnight() {
 }
 
 }  // namespace korv
+
+namespace korv {
+
+namespace {
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+}  // namespace
+
+DosDateTime DosPack(const LocalTime& t) {
+  DosDateTime dt;
+  int year = Clamp(t.year, 1980, 2107) - 1980;
+  dt.date = static_cast<uint16_t>(year << 9 | Clamp(t.month, 1, 12) << 5 | Clamp(t.day, 1, 31));
+  dt.time = static_cast<uint16_t>(Clamp(t.hour, 0, 23) << 11 | Clamp(t.minute, 0, 59) << 5 |
+                                  Clamp(t.second, 0, 59) / 2);
+  return dt;
+}
+
+LocalTime DosUnpack(DosDateTime dt) {
+  LocalTime t;
+  t.year = 1980 + (dt.date >> 9);
+  t.month = Clamp(dt.date >> 5 & 15, 1, 12);
+  t.day = Clamp(dt.date & 31, 1, 31);
+  t.hour = Clamp(dt.time >> 11, 0, 23);
+  t.minute = Clamp(dt.time >> 5 & 63, 0, 59);
+  t.second = Clamp((dt.time & 31) * 2, 0, 58);
+  return t;
+}
+
+DosDateTime DosFromUnix(int64_t unixSeconds) { return DosPack(LocalFromUnix(unixSeconds)); }
+
+int64_t UnixFromLocal(const LocalTime& t) {
+  struct tm tm {};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&tm));
+}
+
+}  // namespace korv
