@@ -9,6 +9,7 @@
 #include "ui/keyboard.h"
 #include "ui/keyhelp.h"
 #include "ui/keys.h"
+#include "ui/screen.h"
 #include "ui/text.h"
 #include "ui/write.h"
 
@@ -47,10 +48,14 @@ PackWindow::~PackWindow() {
   KeyHelpRestore();
 }
 
-void PackWindow::Mark(PackStep step, char mark) { WriteAt(IsSubStep(step) ? 13 : 8, Row(step), std::string(1, mark)); }
+void PackWindow::Mark(PackStep step, char mark) {
+  WriteAt(IsSubStep(step) ? 13 : 8, Row(step), std::string(1, mark));
+  ScreenFlush();
+}
 
 void PackWindow::Status(PackStep step, std::string_view text) {
   WriteAt(kStatusColumn, Row(step), FitRight(text, kStatusWidth));
+  ScreenFlush();
 }
 
 bool PackWindow::Aborted() {
