@@ -101,7 +101,7 @@ size_t Bytes(const std::vector<std::string>& lines) {
 void AddBody(Random& rnd, FixtureMessage& m, const Thread* parent, bool longBody) {
   m.body.push_back((m.to == "All" ? "Hello All" : "Hello " + m.to.substr(0, m.to.find(' '))) + ",\r");
   m.body.push_back("\r");
-  if (parent) AddParagraph(rnd, m.body, " " + Initials(parent->author) + "> ");
+  if (parent) AddParagraph(rnd, m.body, std::string(" ") + Initials(parent->author) + "> ");
   const size_t wanted = longBody ? 12 * 1024 + 1 + rnd.Below(8000) : 200 + rnd.Below(1500);
   while (Bytes(m.body) < wanted) AddParagraph(rnd, m.body);
   m.body.push_back("Regards, " + m.from.substr(0, m.from.find(' ')) + "\r");
@@ -116,7 +116,8 @@ void AddEchoTrailer(Random& rnd, FixtureMessage& m) {
     std::string seenBy = "SEEN-BY: " + std::to_string(280 + l) + "/1";
     for (uint32_t node = 1; seenBy.size() < 64;) {
       node += 1 + rnd.Below(6);
-      seenBy += " " + std::to_string(node);
+      seenBy += ' ';
+      seenBy += std::to_string(node);
     }
     m.trailer.push_back(seenBy + "\r");
   }

@@ -23,19 +23,25 @@ struct Opened {
   State state = State::Unusable;
 };
 
+std::string Tag(std::string_view routine) {
+  std::string tag(1, '[');
+  tag += routine;
+  return tag + "] ";
+}
+
 // The file opened with its size checked; a file that cannot be used is reported.
 Opened OpenChecked(const std::string& file, std::string_view routine, int (*open)(std::string_view)) {
   int fd = open(file);
   if (fd < 0) {
     if (errno == ENOENT) return {-1, State::Missing};
-    ReportDosError(DosErrorFromErrno(errno), "[" + std::string(routine) + "] Unable to open " + file);
+    ReportDosError(DosErrorFromErrno(errno), Tag(routine) + "Unable to open " + file);
     return {};
   }
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 2 && st.st_size % 2 == 0)
     return {fd, State::Usable};
   close(fd);
-  LogTimed("[" + std::string(routine) + "] " + file + " has a wrong size (" + std::to_string(st.st_size) +
+  LogTimed(Tag(routine) + file + " has a wrong size (" + std::to_string(st.st_size) +
            " bytes); left as it is");
   return {};
 }
