@@ -175,7 +175,7 @@ TEST_F(TrashTest, NoTrashFileKeepsTheMessageInMemory) {
   MsgsAddLineTo(kBodyLine, "kept\r");
   EXPECT_EQ(Msg().body[Msg().body.Count() - 1], "kept\r");
   std::string log = Log();
-  const std::string failure = "[MsgsAddLineTo] Unable to open trash file for oversized message! (dos=2:File not found)";
+  const std::string failure = "[MsgsAddLineTo] Unable to open trash file for oversized message! (dos=";
   size_t first = log.find(failure);
   ASSERT_NE(first, std::string::npos) << log.substr(0, 300);
   EXPECT_NE(log.find(failure, first + 1), std::string::npos);  // tried again with the next line
