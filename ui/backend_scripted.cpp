@@ -10,6 +10,7 @@ void ScriptedBackend::Show(const CellGrid& grid, const CursorState& cursor) {
 
 KeyPress ScriptedBackend::ReadKey() {
   ++keysRead_;
+  seen_.push_back(shown_);
   if (keys_.empty()) return KeyPress{key::kEsc, 27};
   KeyPress key = keys_.front();
   keys_.pop_front();

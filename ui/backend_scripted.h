@@ -3,6 +3,7 @@
 #pragma once
 #include <deque>
 #include <initializer_list>
+#include <vector>
 
 #include "ui/screen_backend.h"
 
@@ -19,6 +20,8 @@ class ScriptedBackend final : public ScreenBackend {
   // The grid and cursor as last shown: what a user would have seen at the last key wait.
   const CellGrid& Shown() const { return shown_; }
   const CursorState& Cursor() const { return cursor_; }
+  // The grid as shown when the n-th key (from 1) was read.
+  const CellGrid& Seen(int n) const { return seen_.at(static_cast<size_t>(n - 1)); }
 
   int Columns() const override { return columns_; }
   int Rows() const override { return rows_; }
@@ -38,6 +41,7 @@ class ScriptedBackend final : public ScreenBackend {
   int keysRead_ = 0;
   int flushes_ = 0;
   CellGrid shown_;
+  std::vector<CellGrid> seen_;
   CursorState cursor_;
 };
 

@@ -126,6 +126,7 @@ void ScreenFlush() {
 
 void CursorShow() { State().cursor.visible = true; }
 void CursorHide() { State().cursor.visible = false; }
+bool CursorVisible() { return State().cursor.visible; }
 
 void CursorGoto(int column, int row) {
   State().cursor.column = column;

@@ -29,6 +29,7 @@ void ScreenFlush();
 
 void CursorShow();
 void CursorHide();
+bool CursorVisible();
 void CursorGoto(int column, int row);
 
 }  // namespace korv

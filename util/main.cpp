@@ -11,16 +11,19 @@
 #include "ui/keys.h"
 #include "ui/screen_backend.h"
 #include "util/commandline.h"
+#include "util/shrink.h"
 
 namespace {
 
 using namespace korv;
 
-const ToolIdentity kTool{"Korvane Util", "Korvane Util", 21, false, true};
+const ToolIdentity kTool{"Korvane Util", "Korvane Util", 21, false, true, "KORVANE.HLP"};
 
 void Dispatch(const util::CommandLine& cl) {
   switch (cl.command) {
     case util::kDatabase: PackDatabases(cl.noSort); break;
+    case util::kShrinkLog: util::ShrinkLog(false, cl.daysToKeep); break;
+    case util::kShrinkSta: util::ShrinkStatistics(false, cl.daysToKeep); break;
     default:
       // The other operations come with their own work; until then each says so.
       LogTimed("Command " + std::to_string(cl.command) + " is not available in this build");
