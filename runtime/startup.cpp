@@ -14,6 +14,7 @@
 #include "tdb/index.h"
 #include "ui/areas.h"
 #include "ui/dialogs.h"
+#include "ui/help.h"
 #include "ui/screen.h"
 #include "ui/terminal_restore.h"
 
@@ -54,6 +55,7 @@ void StartupBegin(const ToolIdentity& tool) {
 void StartupOpen(const ToolIdentity& tool, bool noSlice) {
   if (!ConfigLoad(ConfigUser::Reader)) StartupFailed(tool);
   LogSetFileName(Config().logFileName);
+  if (!tool.helpFile.empty()) HelpFileSet(Config().systemPath + tool.helpFile);
   if (!DbOpenAll(DbUser::Utility, Config().systemPath)) StartupFailed(tool);
   WireHooks();
   ScreenOpen(tool.title, kVersion);

@@ -12,6 +12,7 @@ struct ToolIdentity {
   int logRowsBelow = 21;     // log window height = screen rows - this
   bool secondBell = false;   // after "Unable to open configuration files"
   bool detectMultitasker = false;
+  std::string helpFile = "";  // its name in the system directory; empty: no help file
 };
 
 // Installs the crash report, seeds the serial and prints the title line and an empty line.
