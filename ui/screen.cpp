@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
+#include "ui/form_table.h"
 #include "ui/screen_backend.h"
 #include "ui/text.h"
 #include "ui/write.h"
@@ -86,6 +87,7 @@ void ScreenOpen(std::string_view title, std::string_view version) {
   s.backend = s.next ? std::move(s.next) : HostBackendOpen();
   s.mode = s.backend->HasColour() ? kColourMode : kMonoMode;
   AreaStackClear();
+  form::FormStackClear();
   Detect();
   ApplyVideoSetting();
   CheckSize();
