@@ -1,7 +1,9 @@
 // Creates a ready demo system directory: a configuration with the defaults whose paths point
-// into the directory, and the five empty databases. Existing files are left as they are.
+// into the directory, the five empty databases and the help file. Existing files are left as
+// they are, except the help file, which is always the one built with the tools.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/cp437.h"
@@ -51,6 +53,13 @@ bool CreateDatabase(const std::string& dir, const DatabaseFile& db) {
   return ok;
 }
 
+bool InstallHelp(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::copy_file(KORV_HELP_FILE, dir + "KORVANE.HLP",
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +77,10 @@ int main(int argc, char** argv) {
       Say("\xFE Cannot create " + dir + db.name);
       return 1;
     }
+  }
+  if (!InstallHelp(dir)) {
+    Say("\xFE Cannot copy the help file to " + dir + "KORVANE.HLP");
+    return 1;
   }
   Say("Demo system directory ready: " + dir);
   return 0;
