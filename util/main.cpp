@@ -11,6 +11,7 @@
 #include "ui/keys.h"
 #include "ui/screen_backend.h"
 #include "util/commandline.h"
+#include "util/driver.h"
 #include "util/shrink.h"
 
 namespace {
@@ -21,6 +22,7 @@ const ToolIdentity kTool{"Korvane Util", "Korvane Util", 21, false, true, "KORVA
 
 void Dispatch(const util::CommandLine& cl) {
   switch (cl.command) {
+    case util::kLink: util::UtilLinkAll(cl.groupMask); break;
     case util::kDatabase: PackDatabases(cl.noSort); break;
     case util::kShrinkLog: util::ShrinkLog(false, cl.daysToKeep); break;
     case util::kShrinkSta: util::ShrinkStatistics(false, cl.daysToKeep); break;

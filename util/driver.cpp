@@ -1,0 +1,154 @@
+#include "util/driver.h"
+
+#include <string>
+
+#include "runtime/log.h"
+#include "tdb/config.h"
+#include "ui/text.h"
+#include "util/link_msg.h"
+
+namespace korv::util {
+
+namespace {
+
+constexpr uint32_t kAllGroups = 0x03FFFFFF;
+
+enum class Types { AnyBase, MsgOnly, JamOnly };
+
+struct Command {
+  const char* title;
+  const char* started;
+  const char* pcBoard;  // what a type 4 area logs; null: nothing
+  const char* status;   // the status shown for the whole run; null: set by each area
+  Types types;
+  bool renumber;        // counts processed areas only, does the netmail and private bases
+  bool giveUpSlice;
+  FormatOperations ops;
+};
+
+struct Run {
+  const Command& command;
+  Progress& progress;
+  uint32_t groupMask;
+  uint32_t counted = 0, processed = 0;
+  bool aborted = false;
+  bool told[4] = {};
+};
+
+AreaOperation For(const FormatOperations& ops, uint8_t type) {
+  switch (type) {
+    case 1: return ops.msg;
+    case 2: return ops.squish;
+    case 3: return ops.jam;
+    default: return nullptr;
+  }
+}
+
+const char* TypeName(uint8_t type) { return type == 1 ? "*.MSG" : type == 2 ? "Squish" : "JAM"; }
+
+bool Selected(const Run& r, const AreaRecord& area) {
+  if (area.Byte(area::Deleted)) return false;
+  uint8_t type = area.Byte(area::FidoBaseType);
+  bool typeOk = r.command.types == Types::AnyBase ? type != 0
+                : r.command.types == Types::MsgOnly ? type == 1
+                                                    : type == 3;
+  if (!typeOk) return false;
+  if (r.command.types != Types::JamOnly && TrimRight(area.Text(area::FidoName)).empty()) return false;
+  return (area.Dword(area::Groups) & r.groupMask) != 0;
+}
+
+// Runs the operation of the area's base type; true when the user aborted.
+bool Process(Run& r, const AreaRecord& area) {
+  ++r.processed;
+  r.progress.ThisArea(0, 0);
+  r.progress.AreaName(TrimRight(area.Text(area::FidoName)));
+  uint8_t type = area.Byte(area::FidoBaseType);
+  if (type == 4) {
+    if (r.command.pcBoard) LogTimed(r.command.pcBoard);
+    return false;
+  }
+  AreaOperation op = For(r.command.ops, type);
+  if (!op) {
+    if (!r.told[type])
+      LogTimed(std::string("[Driver] ") + TypeName(type) + " areas cannot be handled by this build; skipped");
+    r.told[type] = true;
+    return false;
+  }
+  bool aborted = op(area, r.progress);
+  r.progress.AddTotalMessages(r.progress.Done());
+  return aborted;
+}
+
+// The netmail or private base of the configuration, as an area of its own.
+bool ProcessConfigured(Run& r, uint8_t wanted, uint32_t typeField, TextField pathField, const char* name) {
+  const ConfigRecord& cfg = Config().record;
+  if (cfg.Byte(typeField) != wanted) return false;
+  AreaRecord area;
+  area.SetText(area::FidoName, name);
+  area.SetText(area::FidoPath, cfg.Text(pathField));
+  area.SetByte(area::FidoBaseType, wanted);
+  r.progress.AreaCount(++r.counted, AreaCount());
+  return Process(r, area);
+}
+
+void Walk(Run& r) {
+  const uint32_t total = AreaCount();
+  AreaRecord area;
+  for (uint32_t i = 1; i <= total; ++i) {
+    if (r.progress.EscPressed(r.command.giveUpSlice)) {
+      r.progress.Status("Aborted  ");
+      r.aborted = true;
+      return;
+    }
+    AreaRead(i, area);
+    if (!r.command.renumber) r.progress.AreaCount(++r.counted, total);
+    if (!Selected(r, area)) continue;
+    if (r.command.renumber) r.progress.AreaCount(++r.counted, total);
+    if (Process(r, area) && !r.command.renumber) {
+      r.aborted = true;
+      return;
+    }
+  }
+}
+
+std::string GroupLetters(uint32_t mask) {
+  std::string letters;
+  for (int k = 0; k < 26; ++k)
+    if (mask & (1u << k)) letters += char('A' + k);
+  return letters;
+}
+
+void Start(Run& r) {
+  LogTimed(r.command.started);
+  if (r.groupMask != kAllGroups) LogTimed("Only processing for areas in groups " + GroupLetters(r.groupMask));
+}
+
+void Drive(const Command& command, uint32_t groupMask, void (*summary)(const Run&)) {
+  Progress progress(command.title);
+  Run r{command, progress, groupMask};
+  Start(r);
+  if (command.status) progress.Status(command.status);
+  if (command.renumber && groupMask == kAllGroups) {
+    uint8_t wanted = command.types == Types::MsgOnly ? 1 : 3;
+    bool skip = ProcessConfigured(r, wanted, cfg::NetmailType, cfg::NetmailPath, "NETMAIL") || progress.EscPressed();
+    if (!skip) ProcessConfigured(r, wanted, cfg::PrivateMailType, cfg::PrivateMailPath, "PRIVATE SCAN");
+  }
+  Walk(r);
+  summary(r);
+  LogClose();
+}
+
+std::string Count(uint32_t n) { return std::to_string(n); }
+
+const Command kLink = {" Link ", "Started linking messages in areas", "Cannot link PC-Board areas yet", nullptr,
+                       Types::AnyBase, false, false, {UtilLinkArea, nullptr, nullptr}};
+}  // namespace
+
+void UtilLinkAll(uint32_t groupMask) {
+  Drive(kLink, groupMask, [](const Run& r) {
+    LogTimed(r.aborted ? "Linking aborted" : "Linking completed");
+    LogIndented("Linked " + Count(r.progress.TotalMessages()) + " messages in " + Count(r.processed) + " areas.");
+  });
+}
+
+}  // namespace korv::util

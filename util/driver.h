@@ -1,0 +1,24 @@
+// The area maintenance driver: walks the area base, picks the areas of the operation, runs the
+// per-area operation of the base type and logs the start and the summary.
+#pragma once
+#include <cstdint>
+
+#include "tdb/database.h"
+#include "util/progress.h"
+
+namespace korv::util {
+
+// A per-area operation: returns true when the user aborted with Esc.
+using AreaOperation = bool (*)(const AreaRecord& area, Progress& progress);
+
+// The operations by base type (1 *.MSG, 2 Squish, 3 JAM); a missing one is said once in the
+// log and its areas are skipped.
+struct FormatOperations {
+  AreaOperation msg = nullptr;
+  AreaOperation squish = nullptr;
+  AreaOperation jam = nullptr;
+};
+
+void UtilLinkAll(uint32_t groupMask);
+
+}  // namespace korv::util

@@ -1,0 +1,11 @@
+// Linking the reply chains of a *.MSG area by subject.
+#pragma once
+#include "tdb/database.h"
+#include "util/progress.h"
+
+namespace korv::util {
+
+// True when the user aborted with Esc.
+bool UtilLinkArea(const AreaRecord& area, Progress& progress);
+
+}  // namespace korv::util
