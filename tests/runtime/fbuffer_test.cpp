@@ -104,9 +104,12 @@ TEST_F(FBufferTest, OpenFailuresAndReleasedBuffer) {
   FBufferRelease(fb);
   std::string line;
   EXPECT_FALSE(FBufferReadLine(fb, line));
+  char c;
+  EXPECT_FALSE(FBBlockRead(fb, &c, 1));
   std::string log = Log();
   EXPECT_NE(log.find("[FBufferOpen] Unable to allocate enough memory for buffer"), std::string::npos) << log;
   EXPECT_NE(log.find("[FBufferFill] Cache has been disabled; cannot read.  !!PLEASE REPORT!!"), std::string::npos);
+  EXPECT_NE(log.find("[FBBlockRead] Buffer read failed"), std::string::npos);
 }
 
 TEST_F(FBufferTest, CloseNeverClosesADescriptorTwice) {
