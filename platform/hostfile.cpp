@@ -84,7 +84,9 @@ int CreateFile(std::string_view stored, CreateMode mode) {
     return -1;
   }
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == CreateMode::Exclusive ? O_EXCL : O_TRUNC);
-  return open(path.c_str(), flags, 0666);
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0 && errno == ENOENT) errno = MissingErrno(path);
+  return fd;
 }
 
 int OpenAppend(std::string_view stored) {
