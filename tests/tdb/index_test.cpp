@@ -136,3 +136,58 @@ TEST_F(IndexTest, UsersByUucpName) {
 
 }  // namespace
 }  // namespace korv
+
+#include "tdb/listindex.h"
+
+namespace korv {
+namespace {
+
+class ListIndexTest : public test::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    WriteAll();
+    ASSERT_TRUE(Open());
+  }
+  uint16_t AddList(const std::string& name, bool active = true, bool deleted = false) {
+    ListRecord rec = NewListHeader();
+    rec.SetText(list::ListName, name);
+    rec.SetByte(list::Active, active);
+    rec.SetByte(list::Deleted, deleted);
+    return ListAppend(rec);
+  }
+};
+
+TEST_F(ListIndexTest, FoundByNameInAnyCase) {
+  AddList("Gone", true, true);
+  AddList("Sysops");
+  AddList("Quiet", false);
+  ListRecord member;
+  member.SetByte(list::Kind, kFidoMember);
+  ListAppend(member);
+  ListIndexBuild();
+  FoundList found;
+  std::string name = "SYSOPS";
+  ASSERT_TRUE(ListFindByName(name, found));
+  EXPECT_EQ(name, "Sysops");
+  EXPECT_EQ(found.recordNr, 2);
+  name = "quiet";
+  EXPECT_FALSE(ListFindByName(name, found));  // inactive
+  name = "gone";
+  EXPECT_FALSE(ListFindByName(name, found));  // deleted: not indexed
+  name = "nobody";
+  EXPECT_FALSE(ListFindByName(name, found));
+}
+
+TEST_F(ListIndexTest, OnlyTheFirstTwoHundredAreIndexed) {
+  for (int i = 1; i <= 201; ++i) AddList("LIST" + std::to_string(i));
+  ListIndexBuild();
+  FoundList found;
+  std::string name = "list200";
+  EXPECT_TRUE(ListFindByName(name, found));
+  name = "list201";
+  EXPECT_FALSE(ListFindByName(name, found));
+}
+
+}  // namespace
+}  // namespace korv
