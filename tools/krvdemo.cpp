@@ -1,5 +1,6 @@
 // Creates a ready demo system directory: a configuration with the defaults whose paths point
-// into the directory, the five empty databases and the help file. Existing files are left as
+// into the directory, the five databases with demo areas, users and lists, small message
+// bases, and the help file. Existing files are left as
 // they are, except the help file, which is always the one built with the tools.
 #include <sys/stat.h>
 
@@ -9,8 +10,10 @@
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
 #include "tdb/config.h"
+#include "tdb/database.h"
 #include "tdb/database_files.h"
 #include "tdb/recfile.h"
+#include "tools/demo_data.h"
 #include "ui/filenames.h"
 
 namespace {
@@ -68,13 +71,22 @@ int main(int argc, char** argv) {
     Say("\xFE Cannot create the directory " + dir);
     return 1;
   }
-  if (!FileExists(dir + kConfigFile) && !WriteConfig(dir)) {
+  const bool fresh = !FileExists(dir + kConfigFile);
+  if (fresh && !WriteConfig(dir)) {
     Say("\xFE Cannot create " + dir + kConfigFile);
     return 1;
   }
   for (const DatabaseFile& db : kDatabaseFiles) {
     if (!CreateDatabase(dir, db)) {
       Say("\xFE Cannot create " + dir + db.name);
+      return 1;
+    }
+  }
+  if (fresh) {
+    bool filled = DbOpenAll(DbUser::Utility, dir) && demo::FillDemoSystem(dir);
+    DbCloseAll();
+    if (!filled) {
+      Say("\xFE Cannot fill the demo system in " + dir);
       return 1;
     }
   }

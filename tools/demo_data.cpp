@@ -1,0 +1,176 @@
+#include "tools/demo_data.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "msgbase/msgheader.h"
+#include "msgbase/msgwrite.h"
+#include "runtime/ftnaddress.h"
+#include "runtime/ftndate.h"
+#include "runtime/msgtext.h"
+#include "tdb/config.h"
+#include "tdb/database.h"
+#include "ui/text.h"
+
+namespace korv::demo {
+
+namespace {
+
+struct DemoArea {
+  const char* tag;
+  const char* newsgroup;
+  const char* comment;
+  char group;
+};
+
+const DemoArea kAreas[] = {
+    {"FIDO.SYSOP", "fido.sysop", "Sysops talking shop", 'A'},
+    {"FIDO.TECH", "fido.tech", "Hardware and software", 'A'},
+    {"FIDO.HUMOR", "fido.humor", "Jokes, clean ones", 'B'},
+    {"NET280.LOCAL", "net280.local", "Our net's own echo", 'B'},
+    {"COMP.OS.LINUX", "comp.os.linux.misc", "Linux from the news side", 'C'},
+    {"REC.RADIO", "rec.radio.amateur.misc", "Radio amateurs", 'C'},
+};
+
+struct DemoUser {
+  UserType type;
+  const char* name;  // address for Fido users, UUCP name otherwise
+  const char* sysop;
+  GroupSet groups;
+};
+
+const DemoUser kUsers[] = {
+    {kFidoUser, "2:280/100", "Anna Uplink", 0b011},
+    {kFidoUser, "2:280/101", "Bert Downlink", 0b010},
+    {kFidoUser, "2:280/1.5", "Carla Point", 0b001},
+    {kUucpUser, "newshub", "", 0b100},
+    {kBagSupplier, "bagfeed", "", 0b100},
+    {kSmtpInterface, "smtpgate", "", 0b111},
+};
+
+FtnAddress Aka() { return FtnStrToAddr("2:280/1"); }
+
+void SetUpConfig() {
+  ConfigRecord& cfg = Config().record;
+  PutAddress(cfg.Span(), cfg::FidoAka(1), Aka());
+  cfg.SetWord(cfg::AkaPointNet(1), 31000);
+  cfg.SetText(cfg::SysopName, "Demo Sysop");
+  cfg.SetText(cfg::SystemUucpName, "korvdemo");
+  cfg.SetText(cfg::SystemDomain(1), "korvane.example");
+  ConfigSave();
+}
+
+bool WriteMessages(const std::string& dir, const DemoArea& a) {
+  const char* subjects[] = {"Welcome to the area", "RE: Welcome to the area", "Weekend plans",
+                            "RE: Weekend plans", "RE: Welcome to the area"};
+  const char* from[] = {"Anna Uplink", "Bert Downlink", "Carla Point", "Anna Uplink", "Demo Sysop"};
+  for (uint16_t n = 1; n <= 5; ++n) {
+    MsgsClear();
+    CurrentMessage& m = Msg();
+    m.fromName = from[n - 1];
+    m.toName = "All";
+    m.subject = subjects[n - 1];
+    m.date = FtnDateStr(2026, 12, n, 10 + n, 15, 0);
+    m.fromAddress = FtnStrToAddr("2:280/100");
+    m.toAddress = Aka();
+    MsgsAddText(kKludgeLine, "\001MSGID: 2:280/100 " + LowerText(HexLong(0x5f000000u + n)));
+    MsgsAddText(kBodyLine, "Hello from the demo system, message " + std::to_string(n) + " of " + a.tag + ".");
+    MsgsAddText(kBodyLine, "");
+    MsgsAddText(kTrailerLine, "--- Korvane demo");
+    MsgsAddText(kTrailerLine, " * Origin: Korvane demo (2:280/1)");
+    MsgsAddText(kTrailerLine, "SEEN-BY: 280/1 100 101");
+    if (!MsgWriteMessage(dir, n, MsgNewHeader())) return false;
+  }
+  MsgsClear();
+  return true;
+}
+
+bool AddAreas(const std::string& base) {
+  for (const DemoArea& a : kAreas) {
+    AreaRecord rec = NewAreaRecord(Config().record);
+    rec.SetText(area::FidoName, a.tag);
+    rec.SetText(area::UsenetName, a.newsgroup);
+    rec.SetText(area::Comment, a.comment);
+    GroupSet groups = 0;
+    GroupSetAdd(groups, a.group);
+    rec.SetDword(area::Groups, groups);
+    std::string path = base + "echo/" + a.newsgroup + "/";
+    mkdir(path.c_str(), 0777);
+    rec.SetByte(area::FidoBaseType, 1);
+    rec.SetText(area::FidoPath, path);
+    if (AreaAppend(rec) == kNilRecord || !WriteMessages(path, a)) return false;
+  }
+  return true;
+}
+
+UserRecord MakeUser(const DemoUser& u) {
+  UserRecord rec = NewUserRecord(u.type, Config().record);
+  rec.SetDword(user::AllowedGroups, u.groups);
+  if (u.type == kFidoUser) {
+    PutAddress(rec.Span(), user::fido::Address, FtnStrToAddr(u.name));
+    rec.SetText(user::fido::SysopName, u.sysop);
+  } else {
+    rec.SetText(user::UucpName, u.name);
+  }
+  return rec;
+}
+
+// Every user takes the areas of its allowed groups.
+bool AddUsers() {
+  for (const DemoUser& u : kUsers) {
+    UserRecord user = MakeUser(u);
+    uint16_t userNr = UserAppend(user);
+    if (userNr == kNilRecord) return false;
+    for (uint32_t areaNr = 1; areaNr <= AreaCount(); ++areaNr) {
+      AreaRecord area;
+      AreaRead(areaNr, area);
+      if (!(area.Dword(area::Groups) & u.groups)) continue;
+      ChainAdd(user, uint16_t(areaNr));
+      ChainAdd(area, userNr);
+      AreaWrite(areaNr, area);
+    }
+    UserWrite(userNr, user);
+  }
+  return true;
+}
+
+bool AddList(const char* name, const char* description, std::vector<const char*> members) {
+  ListRecord header = NewListHeader();
+  header.SetText(list::ListName, name);
+  header.SetText(list::Description, description);
+  uint16_t nr = ListAppend(header);
+  if (nr == kNilRecord) return false;
+  uint32_t last = nr;
+  ListRecord previous = header;
+  for (const char* address : members) {
+    ListRecord member;
+    member.SetByte(list::Kind, kUucpMember);
+    member.SetText(list::UucpAddress, address);
+    uint16_t added = ListInsertAfter(last, previous, member);
+    if (added == kNilRecord) return false;
+    last = added;
+    previous = member;
+  }
+  return true;
+}
+
+bool NameGroups() {
+  const char* names[] = {"Fidonet backbone echoes", "Regional echoes", "Usenet newsgroups"};
+  for (uint32_t g = 1; g <= 3; ++g) {
+    GroupRecord rec = NewGroupRecord(names[g - 1]);
+    if (!GroupWrite(g, rec)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FillDemoSystem(const std::string& dir) {
+  SetUpConfig();
+  return NameGroups() && AddAreas(dir) && AddUsers() &&
+         AddList("korvane-users", "Users of the gateway", {"anna@korvane.example", "bert@example.org"}) &&
+         AddList("sysops", "Sysops of net 280", {"sysop@korvane.example"});
+}
+
+}  // namespace korv::demo
