@@ -70,3 +70,19 @@ int64_t UnixFromLocal(const LocalTime& t) {
 }
 
 }  // namespace korv
+
+namespace korv {
+
+int64_t SecondsAsIfUtc(const LocalTime& t) {
+  // Days from 1970-01-01 to the date, in the proleptic Gregorian calendar.
+  int64_t y = t.year - (t.month <= 2 ? 1 : 0);
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t mp = (t.month + 9) % 12;
+  int64_t doy = (153 * mp + 2) / 5 + t.day - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t days = era * 146097 + doe - 719468;
+  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+}  // namespace korv

@@ -41,5 +41,8 @@ LocalTime DosUnpack(DosDateTime dt);
 DosDateTime DosFromUnix(int64_t unixSeconds);
 // Seconds since the epoch of a local time (daylight saving taken from the time zone).
 int64_t UnixFromLocal(const LocalTime& t);
+// Seconds since 1970 of a local date and time counted as if it were UTC (how message bases
+// store and compare their times), in 64 bits.
+int64_t SecondsAsIfUtc(const LocalTime& t);
 
 }  // namespace korv

@@ -137,6 +137,14 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
   return unlink(src.c_str()) == 0;
 }
 
+bool RenameInDirectory(const std::string& hostDir, const std::string& from, const std::string& to) {
+  std::string src = hostDir + from, dst = hostDir + to;
+  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(src.c_str(), dst.c_str()) != 0) return false;
+  return unlink(src.c_str()) == 0;
+}
+
 bool RenameReplace(std::string_view from, std::string_view to) {
   std::string src, dst;
   if (!LocatePair(from, to, src, dst)) return false;

@@ -40,6 +40,9 @@ int OpenAppend(std::string_view stored);
 bool RemoveFile(std::string_view stored);
 // Renames without replacing an existing target (as DOS did); errno EEXIST when it exists.
 bool RenameNoReplace(std::string_view from, std::string_view to);
+// Renames between two exact names of one host directory, never replacing an existing file. For
+// many renames in one directory (no letter-case lookup per name).
+bool RenameInDirectory(const std::string& hostDir, const std::string& from, const std::string& to);
 // Renames over an existing target in one atomic step.
 bool RenameReplace(std::string_view from, std::string_view to);
 

@@ -191,7 +191,7 @@ GroupSet WritableGroups() { return g_db.writable; }
 uint32_t AreaCount() { return Count(kArea); }
 uint32_t SubscrCount() { return Count(kSubscr); }
 uint32_t UserCount() { return Count(kUser); }
-uint32_t ListCount() { return Count(kList); }
+uint32_t ListServerCount() { return Count(kList); }
 
 bool AreaRead(uint32_t n, AreaRecord& rec) {
   if (n == kNilRecord) {
@@ -263,7 +263,7 @@ uint16_t SubscrAppend(const SubscriptionRecord& rec) {
 uint16_t ListAppend(const ListRecord& rec) { return AppendOrReport(kList, rec.Span(), "ListAppend"); }
 
 uint16_t ListInsertAfter(uint32_t n, ListRecord& recN, ListRecord& added) {
-  if (n == 0 || n > ListCount()) return kNilRecord;
+  if (n == 0 || n > ListServerCount()) return kNilRecord;
   added.SetNext(recN.Next());
   uint16_t m = ListAppend(added);
   if (m == kNilRecord) return kNilRecord;

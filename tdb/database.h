@@ -30,11 +30,12 @@ void DbCloseAll();
 // Groups whose record is not read-only; built at open, kept up to date by GroupWrite.
 GroupSet WritableGroups();
 
-// Record counts (a trailing partial record is not counted).
+// Record counts (a trailing partial record is not counted). The list server base's count has
+// a longer name: ListCount is the pick list's.
 uint32_t AreaCount();
 uint32_t SubscrCount();
 uint32_t UserCount();
-uint32_t ListCount();
+uint32_t ListServerCount();
 
 // Reads of NIL give a blank record (Deleted 1, NIL links) and false without touching the file.
 // An area or list record that cannot be read ends the program through FatalExit; the other

@@ -28,7 +28,7 @@ uint32_t Key(const std::string& text) {
 void ListIndexBuild() {
   g_lists.clear();
   ListRecord rec;
-  const uint32_t count = ListCount();
+  const uint32_t count = ListServerCount();
   for (uint32_t i = 1; i <= count && g_lists.size() < kMaxIndexedLists; ++i) {
     if (!ListRead(i, rec) || rec.Byte(list::Deleted) || rec.Byte(list::Kind) != kListHeader) continue;
     g_lists.push_back({Key(rec.Text(list::ListName)), Key(rec.Text(list::AreaName)), uint16_t(i)});

@@ -107,7 +107,7 @@ bool RunSteps(PackState& s) {
     return false;
   if (CreateListWork(s)) return PackLists(s);
   s.window->Mark(PackStep::kPackLists, kMarkFailed);
-  s.oldLists = s.newLists = ListCount();
+  s.oldLists = s.newLists = ListServerCount();
   return true;
 }
 

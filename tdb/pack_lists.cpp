@@ -36,7 +36,7 @@ std::vector<ListRecord> Members(uint32_t header, const ListRecord& head, uint32_
 bool PackLists(PackState& s) {
   PackWindow& w = *s.window;
   w.Mark(PackStep::kPackLists, kMarkRunning);
-  s.oldLists = ListCount();
+  s.oldLists = ListServerCount();
   uint32_t written = 0;
   auto write = [&](ListRecord& rec, bool linked) {
     rec.SetNext(linked ? uint16_t(written + 2) : kNilRecord);

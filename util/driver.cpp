@@ -5,7 +5,10 @@
 #include "runtime/log.h"
 #include "tdb/config.h"
 #include "ui/text.h"
+#include "platform/clock.h"
 #include "util/link_msg.h"
+#include "util/purge_msg.h"
+#include "util/renum_msg.h"
 
 namespace korv::util {
 
@@ -142,12 +145,32 @@ std::string Count(uint32_t n) { return std::to_string(n); }
 
 const Command kLink = {" Link ", "Started linking messages in areas", "Cannot link PC-Board areas yet", nullptr,
                        Types::AnyBase, false, false, {UtilLinkArea, nullptr, nullptr}};
+const Command kPurge = {" Purge ", "Started purging all areas", "Cannot purge PC-Board areas yet", nullptr,
+                        Types::AnyBase, false, true, {UtilPurgeArea, nullptr, nullptr}};
+const Command kRenum = {" Renumber *.MSG ", "Started renumbering all *.MSG areas", nullptr, nullptr,
+                        Types::MsgOnly, true, true, {RenumberMsgArea, nullptr, nullptr}};
 }  // namespace
 
 void UtilLinkAll(uint32_t groupMask) {
   Drive(kLink, groupMask, [](const Run& r) {
     LogTimed(r.aborted ? "Linking aborted" : "Linking completed");
     LogIndented("Linked " + Count(r.progress.TotalMessages()) + " messages in " + Count(r.processed) + " areas.");
+  });
+}
+
+void UtilPurgeAll(uint32_t groupMask) {
+  PurgeSetNow(SecondsAsIfUtc(LocalNow()));
+  Drive(kPurge, groupMask, [](const Run& r) {
+    LogTimed("Purging finished");
+    LogIndented("Purged " + std::to_string(r.progress.PurgedBytes()) + " bytes in " + Count(r.processed) + " areas.");
+  });
+}
+
+void UtilRenumberMsgAll(uint32_t groupMask) {
+  Drive(kRenum, groupMask, [](const Run& r) {
+    LogTimed(r.aborted ? "Renumber aborted" : "Renumber completed");
+    LogIndented("Renumbered " + Count(r.processed) + " areas, containing " + Count(r.progress.TotalMessages()) +
+                " messages.");
   });
 }
 

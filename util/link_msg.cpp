@@ -8,6 +8,7 @@
 #include "msgbase/msgwrite.h"
 #include "runtime/failure.h"
 #include "util/link_chain.h"
+#include "util/renum_msg.h"
 
 namespace korv::util {
 
@@ -16,6 +17,7 @@ bool UtilLinkArea(const AreaRecord& area, Progress& progress) {
   progress.Status("Scanning");
   progress.ThisArea(0, 0);
   const std::string dir = MsgDirectory(area.Text(area::FidoPath));
+  MsgCompleteRenumber(dir);
   std::vector<MsgFile> files;
   if (!MsgScan(dir, files)) return false;
   SubjectChains chains;

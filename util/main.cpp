@@ -23,6 +23,8 @@ const ToolIdentity kTool{"Korvane Util", "Korvane Util", 21, false, true, "KORVA
 void Dispatch(const util::CommandLine& cl) {
   switch (cl.command) {
     case util::kLink: util::UtilLinkAll(cl.groupMask); break;
+    case util::kPurge: util::UtilPurgeAll(cl.groupMask); break;
+    case util::kRenum: util::UtilRenumberMsgAll(cl.groupMask); break;
     case util::kDatabase: PackDatabases(cl.noSort); break;
     case util::kShrinkLog: util::ShrinkLog(false, cl.daysToKeep); break;
     case util::kShrinkSta: util::ShrinkStatistics(false, cl.daysToKeep); break;

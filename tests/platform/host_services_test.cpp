@@ -109,3 +109,23 @@ TEST(Memory, FigureCanBeSetForTests) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(Clock, SecondsAsIfUtc) {
+  struct Case {
+    LocalTime t;
+    int64_t seconds;
+  } cases[] = {
+      {{1970, 1, 1, 0, 0, 0, 0}, 0},
+      {{2000, 2, 29, 12, 0, 0, 0}, 951825600},
+      {{2038, 1, 19, 3, 14, 8, 0}, 2147483648},  // past 32 bits
+      {{1980, 1, 1, 0, 0, 0, 0}, 315532800},
+      {{2100, 3, 1, 0, 0, 0, 0}, 4107542400},    // 2100 is no leap year
+  };
+  for (const Case& c : cases) EXPECT_EQ(SecondsAsIfUtc(c.t), c.seconds) << c.t.year;
+}
+
+}  // namespace
+}  // namespace korv

@@ -130,7 +130,7 @@ TEST_F(DatabaseTest, EditorFallsBackToTheCurrentDirectory) {
   ListRecord header = NewListHeader();
   cwd.Write("LISTSERV.TDB", DbHeader(kListServerFile.header) + Bytes(header));
   ASSERT_TRUE(Open(DbUser::Editor));
-  EXPECT_EQ(ListCount(), 1u);
+  EXPECT_EQ(ListServerCount(), 1u);
   EXPECT_FALSE(sys.Exists("LISTSERV.TDB"));
 }
 
@@ -401,7 +401,7 @@ TEST_F(DatabaseTest, ListInsertAfterLinksTheNewRecord) {
   }
   EXPECT_EQ(chain, (std::vector<uint16_t>{1, 3, 2}));
   EXPECT_EQ(head.Next(), 3);
-  EXPECT_EQ(ListCount(), 3u);
+  EXPECT_EQ(ListServerCount(), 3u);
 }
 
 TEST(DatabaseSets, AkaBitsAtTheirBytes) {

@@ -213,7 +213,7 @@ TEST_F(PackTest, ListsKeepHeadersWithTheirMembersInChainOrder) {
   ListRead(h, header);
   ListInsertAfter(h, header, m2);  // now SYSOPS -> second -> first
   PackDatabases(false);
-  ASSERT_EQ(ListCount(), 3u);
+  ASSERT_EQ(ListServerCount(), 3u);
   ListRecord r;
   ListRead(1, r);
   EXPECT_EQ(r.Text(list::ListName), "SYSOPS");

@@ -1,0 +1,194 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+
+#include "msgbase/msgheader.h"
+#include "platform/clock.h"
+#include "tests/tdb/database_fixture.h"
+#include "ui/backend_scripted.h"
+#include "ui/screen.h"
+#include "util/driver.h"
+#include "util/purge_msg.h"
+#include "util/renum_msg.h"
+
+namespace korv::util {
+namespace {
+
+class MsgAreaTest : public test::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    WriteAll();
+    ASSERT_TRUE(Open());
+    ConfigSetDefaults(Config().record);
+    Config().record.SetByte(cfg::NetmailType, 2);  // the netmail base takes no part here
+    ScreenUseBackend(std::make_unique<ScriptedBackend>());
+    ScreenOpen("Korvane Util", "0.92 gamma");
+  }
+  void TearDown() override {
+    ScreenClose();
+    DatabaseTest::TearDown();
+  }
+  void AddArea(const std::string& tag, uint16_t age, uint16_t limit) {
+    AreaRecord a = NewAreaRecord(Config().record);
+    a.SetText(area::FidoName, tag);
+    a.SetByte(area::FidoBaseType, 1);
+    a.SetText(area::FidoPath, sys / "area");
+    a.SetDword(area::Groups, 1);
+    a.SetWord(area::FidoAge, age);
+    a.SetWord(area::FidoLimit, limit);
+    AreaAppend(a);
+  }
+  // A message file whose date is daysAgo days back.
+  void WriteMsg(const std::string& name, int daysAgo = 0, const std::string& marker = "") {
+    MsgHeader h;
+    h.SetText(msghdr::Subject, marker.empty() ? name : marker);
+    sys.Write("area/" + name, std::string(h.bytes.begin(), h.bytes.end()) + "text" + std::string(1, '\0'));
+    struct utimbuf times {};
+    times.actime = times.modtime = time(nullptr) - time_t(daysAgo) * 86400 - 3600;
+    utime((sys / ("area/" + name)).c_str(), &times);
+  }
+  std::string Subject(const std::string& name) {
+    MsgHeader h;
+    std::string f = sys.Read("area/" + name);
+    std::copy(f.begin(), f.begin() + 190, h.bytes.begin());
+    return h.Text(msghdr::Subject);
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(sys / "area")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(MsgAreaTest, PurgeByAgeThenByNumber) {
+  AddArea("ECHO", 10, 3);
+  WriteMsg("1.MSG", 30);
+  WriteMsg("2.MSG", 20);
+  for (int n = 3; n <= 7; ++n) WriteMsg(std::to_string(n) + ".MSG", 1);
+  UtilPurgeAll(0x03FFFFFF);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"5.MSG", "6.MSG", "7.MSG"}));  // the highest numbers stay
+  std::string log = LogText();
+  EXPECT_NE(log.find("         *.MSG  Old:    7 msgs New:    3 msgs Saves:  57% in ECHO\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Purging finished\r\n"), std::string::npos);
+}
+
+TEST_F(MsgAreaTest, NothingToPurgeSavesZero) {
+  AddArea("ECHO", 0, 0);
+  WriteMsg("1.MSG", 400);
+  UtilPurgeAll(0x03FFFFFF);
+  EXPECT_EQ(Files().size(), 1u);
+  EXPECT_NE(LogText().find("Old:    1 msgs New:    1 msgs Saves:   0% in ECHO"), std::string::npos);
+}
+
+TEST(PurgeTime, CutOffInSixtyFourBits) {
+  PurgeSetNow(1700000000);
+  EXPECT_EQ(PurgeCutOff(10), 1700000000 - 864000);
+  EXPECT_EQ(PurgeCutOff(0), INT64_MIN);
+  EXPECT_EQ(PurgeCutOff(65535), INT64_MIN);  // before 1970: no age limit, never "everything"
+  EXPECT_EQ(SavedPercent(0, 0), 0);
+  EXPECT_EQ(SavedPercent(150, 100), 33);
+}
+
+TEST_F(MsgAreaTest, RenumberMovesLastRead) {
+  AddArea("ECHO", 0, 0);
+  struct Case {
+    std::vector<std::string> names;
+    uint16_t lastRead;
+    std::vector<std::string> after;
+    uint16_t lastReadAfter;
+  } cases[] = {
+      {{"3.MSG", "7.MSG", "12.MSG"}, 7, {"1.MSG", "2.MSG", "3.MSG"}, 2},
+      {{"3.MSG", "7.MSG", "12.MSG"}, 5, {"1.MSG", "2.MSG", "3.MSG"}, 5},  // no such message: kept
+      {{}, 9, {}, 1},                                                    // empty directory
+      {{"2.msg", "0003.MSG", "9.MSG"}, 9, {"1.MSG", "2.MSG", "3.MSG"}, 3},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(sys / "area");
+    std::filesystem::create_directory(sys / "area");
+    for (const std::string& n : c.names) WriteMsg(n, 0, "was " + n);
+    sys.Write("area/LASTREAD", std::string{char(c.lastRead), 0});
+    UtilRenumberMsgAll(0x03FFFFFF);
+    std::vector<std::string> files = Files();
+    files.erase(std::remove(files.begin(), files.end(), "LASTREAD"), files.end());
+    EXPECT_EQ(files, c.after);
+    std::string lr = sys.Read("area/LASTREAD");
+    EXPECT_EQ(uint8_t(lr[0]), c.lastReadAfter);
+    if (!c.names.empty()) EXPECT_EQ(Subject(c.after.back()), "was " + c.names.back());
+  }
+}
+
+TEST_F(MsgAreaTest, RenumberKilledHalfwayIsCompletedNextTime) {
+  AddArea("ECHO", 0, 0);
+  for (int n : {5, 10, 15, 20}) WriteMsg(std::to_string(n) + ".MSG", 0, "was " + std::to_string(n));
+  sys.Write("area/LASTREAD", std::string{15, 0});
+  // The first two renames were done when the program was killed.
+  std::rename((sys / "area/5.MSG").c_str(), (sys / "area/1.MSG").c_str());
+  std::rename((sys / "area/10.MSG").c_str(), (sys / "area/2.MSG").c_str());
+  sys.Write("area/RENUM.$$S", "5.MSG\t1.MSG\n10.MSG\t2.MSG\n15.MSG\t3.MSG\n20.MSG\t4.MSG\nLASTREAD\t3\n");
+  UtilLinkAll(0x03FFFFFF);  // any *.MSG operation completes it first
+  EXPECT_EQ(Files(), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "LASTREAD"}));
+  EXPECT_EQ(Subject("3.MSG"), "was 15");
+  EXPECT_EQ(uint8_t(sys.Read("area/LASTREAD")[0]), 3);
+  EXPECT_NE(LogText().find(" Completed the interrupted renumbering of "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv::util
+
+namespace korv::util {
+namespace {
+
+TEST_F(MsgAreaTest, RenumberKilledAtAnyMomentLosesNothing) {
+  AddArea("ECHO", 0, 0);
+  auto reset = [&] {
+    std::filesystem::remove_all(sys / "area");
+    std::filesystem::create_directory(sys / "area");
+    for (int n = 1; n <= 300; ++n) WriteMsg(std::to_string(n * 3 + 7) + ".MSG", 0, "m" + std::to_string(n));
+    sys.Write("area/LASTREAD", std::string{char((150 * 3 + 7) & 0xFF), char((150 * 3 + 7) >> 8)});
+  };
+  auto runChild = [&](int delay) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      ScreenClose();
+      ScreenUseBackend(std::make_unique<ScriptedBackend>());
+      ScreenOpen("Korvane Util", "0.92 gamma");
+      UtilRenumberMsgAll(0x03FFFFFF);
+      _exit(0);
+    }
+    if (delay >= 0) {
+      usleep(useconds_t(delay));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  };
+  reset();
+  auto start = std::chrono::steady_clock::now();
+  runChild(-1);
+  int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  for (int step = 0; step <= 20; ++step) {
+    reset();
+    runChild(full * step / 20);
+    MsgCompleteRenumber(sys / "area/");
+    std::map<std::string, int> seen;
+    for (const std::string& f : Files())
+      if (f != "LASTREAD") ++seen[Subject(f)];
+    ASSERT_EQ(seen.size(), 300u) << "step " << step;
+    for (auto& [subject, count] : seen) ASSERT_EQ(count, 1) << subject;
+    std::string lr = sys.Read("area/LASTREAD");
+    int lastRead = uint8_t(lr[0]) | uint8_t(lr[1]) << 8;
+    EXPECT_EQ(Subject(std::to_string(lastRead) + ".MSG"), "m150") << "step " << step;
+  }
+}
+
+}  // namespace
+}  // namespace korv::util

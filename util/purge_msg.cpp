@@ -1,0 +1,76 @@
+#include "util/purge_msg.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "msgbase/msgscan.h"
+#include "platform/clock.h"
+#include "runtime/log.h"
+#include "ui/text.h"
+#include "util/renum_msg.h"
+
+namespace korv::util {
+
+namespace {
+int64_t g_now = 0;
+constexpr int64_t kNoCutOff = INT64_MIN;
+}  // namespace
+
+void PurgeSetNow(int64_t now) { g_now = now; }
+int64_t PurgeNow() { return g_now; }
+
+int64_t PurgeCutOff(uint16_t ageDays) {
+  if (ageDays == 0) return kNoCutOff;
+  int64_t cut = g_now - int64_t{ageDays} * 86400;
+  return cut < 0 ? kNoCutOff : cut;
+}
+
+int64_t SavedPercent(uint64_t oldCount, uint64_t newCount) {
+  if (oldCount == 0) return 0;
+  return std::llround(double(oldCount - newCount) * 100.0 / double(oldCount));
+}
+
+bool UtilPurgeArea(const AreaRecord& area, Progress& progress) {
+  progress.AreaType("Fido *.MSG ");
+  progress.Status("Scanning   ");
+  const std::string dir = MsgDirectory(area.Text(area::FidoPath));
+  const std::string name = TrimRight(area.Text(area::FidoName));
+  MsgCompleteRenumber(dir);
+  std::vector<MsgFile> files;
+  if (!MsgScan(dir, files)) return false;
+  const int64_t cutOff = PurgeCutOff(area.Word(area::FidoAge));
+  const uint16_t limit = area.Word(area::FidoLimit);
+  std::vector<const MsgFile*> kept;
+  uint32_t scanned = 0, deleted = 0;
+  for (const MsgFile& f : files) {
+    ++scanned;
+    progress.AddItem();
+    if (progress.EscPressed()) return true;
+    if (cutOff != kNoCutOff && SecondsAsIfUtc(DosUnpack(f.stamp)) < cutOff) {
+      if (MsgDelete(dir, f, name)) {
+        progress.AddPurgedBytes(f.size);
+        ++deleted;
+      }
+      continue;
+    }
+    kept.push_back(&f);
+  }
+  if (limit != 0 && kept.size() > limit) {
+    progress.Status("Sorting    ");
+    std::stable_sort(kept.begin(), kept.end(), [](const MsgFile* a, const MsgFile* b) { return a->number < b->number; });
+    progress.Status("Purging    ");
+    for (size_t i = 0; i + limit < kept.size(); ++i) {
+      if (!MsgDelete(dir, *kept[i], name)) return false;
+      progress.AddPurgedBytes(kept[i]->size);
+      ++deleted;
+      progress.AddDone();
+    }
+  }
+  LogIndented("*.MSG  Old:" + PadLeftBlank(std::to_string(scanned), 5) + " msgs New:" +
+              PadLeftBlank(std::to_string(scanned - deleted), 5) + " msgs Saves: " +
+              PadLeftBlank(std::to_string(SavedPercent(scanned, scanned - deleted)), 3) + "% in " + name);
+  return false;
+}
+
+}  // namespace korv::util
