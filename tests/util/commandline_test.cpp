@@ -86,3 +86,31 @@ TEST(CommandLine, Errors) {
 
 }  // namespace
 }  // namespace korv::util
+
+#include "runtime/notices.h"
+#include "ui/backend_scripted.h"
+#include "ui/screen.h"
+
+namespace korv::util {
+namespace {
+
+TEST(Notices, ReleaseNoticeAndAboutBoxWaitForAKey) {
+  auto backend = std::make_unique<ScriptedBackend>();
+  ScriptedBackend* screen = backend.get();
+  ScreenUseBackend(std::move(backend));
+  ScreenOpen("Korvane Util", "0.92 gamma");
+  CellGrid before = ScreenGrid();
+  screen->Push({KeyPress{0, 'x'}, KeyPress{0, 'y'}});
+  ReleaseNoticeShow();
+  const CellGrid& notice = screen->Seen(1);
+  EXPECT_EQ(notice.Text(12, 8, 18), "Korvane 0.92 gamma");  // 25 rows: the box starts at row 7
+  EXPECT_EQ(notice.Text(12, 13, 47), "detailed report of any problems to the authors.");
+  EXPECT_EQ(notice.Text(1, 25, 29), " Press any key to continue...");
+  AboutBoxShow("Korvane Util");
+  EXPECT_EQ(screen->Seen(2).Text(23, 10, 31), "Compiled at 14/10/1996 10:14:00");
+  EXPECT_TRUE(ScreenGrid() == before);  // both boxes are gone again
+  ScreenClose();
+}
+
+}  // namespace
+}  // namespace korv::util
