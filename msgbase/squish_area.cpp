@@ -1,0 +1,217 @@
+#include "msgbase/squish_area.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "msgbase/baselock.h"
+#include "platform/filelock.h"
+#include "platform/hostfile.h"
+#include "runtime/failure.h"
+#include "runtime/log.h"
+#include "tdb/database_records.h"
+#include "ui/text.h"
+
+namespace korv {
+
+namespace {
+
+constexpr size_t kMaxBasePath = 79;
+constexpr uint32_t kSmallestMessageFrame = sqframe::kSize + sqmsg::kSize;
+
+uint64_t FileSize(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// A short read leaves errno 0: the file ends too early.
+bool PreadAll(int fd, void* data, size_t size, uint64_t offset) {
+  ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
+  if (n == static_cast<ssize_t>(size)) return true;
+  if (n >= 0) errno = 0;
+  return false;
+}
+
+bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset) {
+  return pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// A link field: 0 (none) or an offset inside the frame area.
+bool LinkInside(uint32_t link, uint32_t end) { return link == 0 || (link >= sqbase::kSize && link < end); }
+
+}  // namespace
+
+std::string SquishDataFile(std::string_view base) { return std::string(base) + ".SQD"; }
+std::string SquishIndexFile(std::string_view base) { return std::string(base) + ".SQI"; }
+
+std::string SquishBasePath(const AreaRecord& area) {
+  return TrimRight(area.Text(area::FidoPath)).substr(0, kMaxBasePath);
+}
+
+std::string SquishHeaderProblem(const SquishBaseHeader& h, uint64_t fileSize) {
+  using namespace sqbase;
+  const uint32_t end = h.Dword(EndFrame);
+  if (h.Word(HeaderLength) != kSize) return "header length " + std::to_string(h.Word(HeaderLength));
+  if (h.Word(FrameHeaderLength) != sqframe::kSize)
+    return "frame header length " + std::to_string(h.Word(FrameHeaderLength));
+  if (end < kSize || end > fileSize) return "end of frames " + std::to_string(end) + " outside the file";
+  for (uint32_t field : {FirstFrame, LastFrame, FirstFree, LastFree})
+    if (!LinkInside(h.Dword(field), end)) return "chain offset " + std::to_string(h.Dword(field)) + " outside the frames";
+  if ((h.Dword(FirstFrame) == 0) != (h.Dword(LastFrame) == 0)) return "message chain with one end only";
+  if ((h.Dword(FirstFree) == 0) != (h.Dword(LastFree) == 0)) return "free chain with one end only";
+  const uint32_t count = h.Dword(NumMsgs);
+  if (count > (end - kSize) / kSmallestMessageFrame) return std::to_string(count) + " messages cannot fit";
+  if ((count == 0) != (h.Dword(FirstFrame) == 0)) return std::to_string(count) + " messages for the message chain";
+  return {};
+}
+
+SquishOpened SquishBase::Open(const AreaRecord& area) {
+  const std::string base = SquishBasePath(area);
+  if (IsOpen() && indexed_ && base == base_) return SquishOpened::Opened;
+  Close();
+  if (!BaseCompleteSwap(base)) return SquishOpened::Failed;
+  std::string host;
+  bool exists = false;
+  if (LocateFile(SquishDataFile(base), host, exists) && !exists) {
+    LogTimed("Creating squish areafile for " + area.Text(area::FidoName));
+    base_ = base;
+    if (Create(area)) return SquishOpened::Created;
+    Close();
+    return SquishOpened::Failed;
+  }
+  return OpenExisting(base) ? SquishOpened::Opened : SquishOpened::Failed;
+}
+
+bool SquishBase::OpenExisting(std::string_view base, bool withIndex) {
+  if (IsOpen() && base == base_ && indexed_ == withIndex) return true;
+  Close();
+  base_ = base;
+  indexed_ = withIndex;
+  fd_ = korv::OpenExisting(SquishDataFile(base_));
+  if (fd_ < 0) ReportDosError(DosErrorFromErrno(errno), "[LoadSquishHeader] Unable to open header for " + base_);
+  if (fd_ < 0 || !LoadHeader() || (withIndex && (!CheckHeader() || !index_.Load(SquishIndexFile(base_), base_)))) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void SquishBase::Close() {
+  if (locked_) Unlock();
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  base_.clear();
+  indexed_ = false;
+  index_.Clear();
+}
+
+bool SquishBase::Create(const AreaRecord& area) {
+  using namespace sqbase;
+  const std::string data = SquishDataFile(base_);
+  fd_ = CreateFile(data, CreateMode::Exclusive);
+  if (fd_ < 0 && errno == EEXIST) return OpenExisting(std::string(base_));  // another program was quicker
+  if (fd_ < 0) {
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[CreateSquish] Unable to create base " + data);
+    return false;
+  }
+  indexed_ = true;
+  header_ = {};
+  header_.SetWord(HeaderLength, kSize);
+  header_.SetDword(NextUid, 1);
+  header_.SetText(BaseName, base_);
+  header_.SetDword(EndFrame, kSize);
+  header_.SetDword(MaxMsgs, area.Word(area::FidoLimit));
+  header_.SetWord(KeepDays, area.Word(area::FidoAge));
+  header_.SetWord(FrameHeaderLength, sqframe::kSize);
+  bool ok = WriteHeader();
+  if (ok) {
+    // An index left without its data file belongs to no base: it is replaced.
+    int ifd = CreateFile(SquishIndexFile(base_), CreateMode::Truncate);
+    if (ifd < 0)
+      ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[CreateSquish] Unable to create index " + SquishIndexFile(base_));
+    else close(ifd);
+    ok = ifd >= 0 && index_.Load(SquishIndexFile(base_), base_);
+  }
+  if (ok) return true;
+  close(fd_);
+  fd_ = -1;
+  RemoveFile(data);
+  return false;
+}
+
+bool SquishBase::LoadHeader() {
+  if (PreadAll(fd_, header_.bytes.data(), sqbase::kSize, 0)) return true;
+  ReportDosError(errno ? DosErrorFromErrno(errno) : 100, "[LoadSquishHeader] Unable to read header for " + base_);
+  return false;
+}
+
+bool SquishBase::CheckHeader() {
+  std::string problem = SquishHeaderProblem(header_, FileSize(fd_));
+  if (problem.empty()) return true;
+  LogTimed("[Squish] Damaged base header in " + base_ + " (" + problem + "); please rebuild");
+  return false;
+}
+
+SquishLocked SquishBase::Lock() {
+  if (locked_) return SquishLocked::Locked;
+  if (!LockWithRetries(fd_, {100, 50, true, "Squish! Found " + base_ + " locked, retrying"})) return SquishLocked::Busy;
+  locked_ = true;
+  const std::string indexFile = SquishIndexFile(base_);
+  bool fresh = LoadHeader() && (!indexed_ || (CheckHeader() && (!index_.ChangedOnDisk(indexFile) ||
+                                                                 index_.Load(indexFile, base_))));
+  if (fresh) return SquishLocked::Locked;
+  UnlockFirstByte(fd_);
+  locked_ = false;
+  return SquishLocked::Damaged;
+}
+
+bool SquishBase::Unlock() {
+  if (!locked_) return true;
+  bool ok = !index_.Dirty() || index_.Write(SquishIndexFile(base_), base_);
+  UnlockFirstByte(fd_);
+  locked_ = false;
+  return ok;
+}
+
+bool SquishBase::WriteHeader() {
+  if (PwriteAll(fd_, header_.bytes.data(), sqbase::kSize, 0)) return true;
+  ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[SquishUpdateHeader] Failed to write header");
+  return false;
+}
+
+uint64_t SquishBase::FrameLimit() const { return std::min<uint64_t>(header_.Dword(sqbase::EndFrame), FileSize(fd_)); }
+
+bool SquishBase::ReadFrame(uint32_t offset, SquishFrameHeader& frame) {
+  if (offset == 0) return false;
+  if (PreadAll(fd_, frame.bytes.data(), sqframe::kSize, offset)) return true;
+  ReportDosError(errno ? DosErrorFromErrno(errno) : 100, "[SquishLoadFrame] Error reading frame from " + SquishDataFile(base_));
+  return false;
+}
+
+bool SquishBase::WriteFrame(uint32_t offset, const SquishFrameHeader& frame) {
+  if (offset != 0 && PwriteAll(fd_, frame.bytes.data(), sqframe::kSize, offset)) return true;
+  ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[SquishSaveFrame] Error writing frame");
+  return false;
+}
+
+bool SquishBase::ReadMsgHeader(uint32_t frameOffset, SquishMsgHeader& header) {
+  if (frameOffset != 0 && PreadAll(fd_, header.bytes.data(), sqmsg::kSize, uint64_t{frameOffset} + sqframe::kSize))
+    return true;
+  LogTimed("[SquishLoadFidoHdr] Failed to load header");
+  return false;
+}
+
+bool SquishBase::WriteMsgHeader(uint32_t frameOffset, const SquishMsgHeader& header) {
+  if (frameOffset != 0 && PwriteAll(fd_, header.bytes.data(), sqmsg::kSize, uint64_t{frameOffset} + sqframe::kSize))
+    return true;
+  LogTimed("[SquishSaveFidoHdr] Failed to save fido header");
+  return false;
+}
+
+SquishBase& SquishCurrent() {
+  static SquishBase base;
+  return base;
+}
+
+}  // namespace korv
