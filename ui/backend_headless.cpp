@@ -15,6 +15,7 @@ class HeadlessBackend final : public ScreenBackend {
   // Nobody can answer, so every wait ends at once.
   KeyPress ReadKey() override { return KeyPress{key::kEsc, 27}; }
   bool KeyWaiting() override { return false; }
+  void Bell() override {}
   void Close() override {}
 };
 

@@ -17,6 +17,7 @@ class ScriptedBackend final : public ScreenBackend {
   void Push(std::initializer_list<KeyPress> keys) { keys_.insert(keys_.end(), keys); }
   int KeysRead() const { return keysRead_; }
   int Flushes() const { return flushes_; }
+  int Bells() const { return bells_; }
   // The grid and cursor as last shown: what a user would have seen at the last key wait.
   const CellGrid& Shown() const { return shown_; }
   const CursorState& Cursor() const { return cursor_; }
@@ -31,6 +32,7 @@ class ScriptedBackend final : public ScreenBackend {
   void Show(const CellGrid&, const CursorState& cursor) override;
   KeyPress ReadKey() override;
   bool KeyWaiting() override { return !keys_.empty(); }
+  void Bell() override { ++bells_; }
   void Close() override {}
 
  private:
@@ -40,6 +42,7 @@ class ScriptedBackend final : public ScreenBackend {
   std::deque<KeyPress> keys_;
   int keysRead_ = 0;
   int flushes_ = 0;
+  int bells_ = 0;
   CellGrid shown_;
   std::vector<CellGrid> seen_;
   CursorState cursor_;

@@ -42,6 +42,7 @@ class TerminalBackend final : public ScreenBackend {
   void Show(const CellGrid& grid, const CursorState& cursor) override;
   KeyPress ReadKey() override;
   bool KeyWaiting() override;
+  void Bell() override { beep(); }
   void Close() override;
 
  private:

@@ -46,6 +46,13 @@ void FrameStyleSelect(uint8_t style) {
 
 uint8_t FrameChar(frame::Part part) { return g_frame[part]; }
 
+std::string FrameSeparator(int width) {
+  std::string row(static_cast<size_t>(std::max(width, 2)), static_cast<char>(g_frame[frame::kHorizontal]));
+  row.front() = static_cast<char>(g_frame[frame::kTeeRight]);
+  row.back() = static_cast<char>(g_frame[frame::kTeeLeft]);
+  return row;
+}
+
 void BoxDraw(int column, int row, int width, int height, bool keepInside, bool shadow) {
   using namespace frame;
   width = std::max(width, 2);

@@ -1,6 +1,7 @@
 // Framed boxes with a shadow, in the current frame style and colour role.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace korv {
 
@@ -14,6 +15,8 @@ enum Part { kTopLeft, kBottomLeft, kTopRight, kBottomRight, kTeeDown, kTeeUp, kT
 // Style 0 is the single line, 1 the double line; other styles are ignored.
 void FrameStyleSelect(uint8_t style);
 uint8_t FrameChar(frame::Part part);
+// A separator row across a box of that width: T-right, lines, T-left.
+std::string FrameSeparator(int width);
 
 // Width and height are raised to at least 2. The shadow recolours, in role 5, the two cells
 // right of each row below the top one and the row under the box from column + 2 on.

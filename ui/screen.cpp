@@ -7,6 +7,7 @@
 #include "ui/areas.h"
 #include "ui/colours.h"
 #include "ui/form_table.h"
+#include "ui/menu_state.h"
 #include "ui/screen_backend.h"
 #include "ui/text.h"
 #include "ui/write.h"
@@ -88,6 +89,7 @@ void ScreenOpen(std::string_view title, std::string_view version) {
   s.mode = s.backend->HasColour() ? kColourMode : kMonoMode;
   AreaStackClear();
   form::FormStackClear();
+  menu::MenuStackClear();
   Detect();
   ApplyVideoSetting();
   CheckSize();
@@ -124,6 +126,10 @@ CellGrid& ScreenGrid() { return State().grid; }
 void ScreenFlush() {
   ScreenState& s = State();
   if (s.backend) s.backend->Show(s.grid, s.cursor);
+}
+
+void ScreenBell() {
+  if (ScreenBackend* backend = State().backend.get()) backend->Bell();
 }
 
 void CursorShow() { State().cursor.visible = true; }

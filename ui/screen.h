@@ -26,6 +26,8 @@ int ScreenRows();
 CellGrid& ScreenGrid();
 // Shows the changed cells; done before every key wait and by ProgressShow.
 void ScreenFlush();
+// Rings the terminal's bell.
+void ScreenBell();
 
 void CursorShow();
 void CursorHide();

@@ -30,6 +30,8 @@ class ScreenBackend {
   virtual KeyPress ReadKey() = 0;
   // True when a key can be read at once; the key stays for ReadKey.
   virtual bool KeyWaiting() = 0;
+  // A refused key or a search that found nothing.
+  virtual void Bell() = 0;
   // Gives the display back; called once, before the backend is destroyed.
   virtual void Close() = 0;
 };
