@@ -8,6 +8,7 @@
 #include "ui/colours.h"
 #include "ui/form_table.h"
 #include "ui/menu_state.h"
+#include "ui/picklist_state.h"
 #include "ui/screen_backend.h"
 #include "ui/text.h"
 #include "ui/write.h"
@@ -90,6 +91,7 @@ void ScreenOpen(std::string_view title, std::string_view version) {
   AreaStackClear();
   form::FormStackClear();
   menu::MenuStackClear();
+  picklist::ListStackClear();
   Detect();
   ApplyVideoSetting();
   CheckSize();
