@@ -101,9 +101,14 @@ TEST_F(KrvutilTest, ScreenOnARealTerminal) {
   ASSERT_GE(rows.size(), 24u);
   EXPECT_EQ(rows[0].rfind(" Korvane Util v0.92 gamma", 0), 0u) << rows[0];
   EXPECT_EQ(rows[18].find("\u250C Log \u2500"), 0u) << rows[18];  // top border at row 19
-  EXPECT_NE(rows[22].find("The main menu is not available"), std::string::npos) << screen;
   EXPECT_EQ(rows[23].find("\u2514"), 0u) << rows[23];              // bottom border at row 24
+  EXPECT_NE(screen.find("This program is a gamma release"), std::string::npos) << screen;
+  tmux.Keys("x");  // any key leaves the release notice for the main menu
+  ASSERT_TRUE(tmux.WaitForText("Renumber all JAM areas")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("Esc return  \u2191\u2193 position  Enter select"), std::string::npos) << tmux.Screen();
   tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("Quit?")) << tmux.Screen();
+  tmux.Keys("Enter");  // "Yes"
   ASSERT_TRUE(tmux.WaitForEnd());
   EXPECT_EQ(tmux.ExitCode(), "0");
   EXPECT_NE(demo.Read("KORVANE.LOG").find(" Ending program\r\n"), std::string::npos);
