@@ -1,0 +1,147 @@
+#include "msgbase/jam_area.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "msgbase/baselock.h"
+#include "platform/filelock.h"
+#include "platform/hostfile.h"
+#include "runtime/failure.h"
+#include "runtime/log.h"
+#include "ui/text.h"
+
+namespace korv {
+
+namespace {
+
+bool PreadAll(int fd, void* data, size_t size, uint64_t offset) {
+  ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
+  if (n == static_cast<ssize_t>(size)) return true;
+  if (n >= 0) errno = 0;
+  return false;
+}
+
+// Creates a file of the base when it is missing; true when it is there afterwards.
+bool CreateMissing(const std::string& file, const std::string& contents) {
+  int fd = CreateFile(file, CreateMode::Exclusive);
+  if (fd < 0) return errno == EEXIST;
+  bool ok = WriteAll(fd, contents.data(), contents.size());
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::string JamFile(std::string_view base, std::string_view extension) { return std::string(base) + std::string(extension); }
+
+std::string JamBaseProblem(const JamBaseHeader& h, uint64_t jhrSize, uint64_t jdxSize) {
+  if (jhrSize < jambase::kSize) return "header file shorter than its base header";
+  if (h.Dword(jambase::Signature) != kJamSignature) return "no signature";
+  if (jdxSize % jamidx::kSize != 0) return "index file ends in a partial record";
+  return {};
+}
+
+uint64_t JamBase::Size(int fd) {
+  struct stat st {};
+  return fd >= 0 && fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+bool JamBase::Open(JamMode mode, std::string_view areaName, std::string_view basePath) {
+  const std::string area = TrimRight(areaName), base = TrimRight(basePath);
+  if (IsOpen() && base == base_ && mode == mode_) return true;
+  Close();
+  if (!BaseCompleteSwap(base)) return false;
+  area_ = area;
+  base_ = base;
+  mode_ = mode;
+  jhr_ = OpenExisting(JamFile(base_, ".JHR"));
+  if (jhr_ < 0 && errno == ENOENT && Create()) jhr_ = OpenExisting(JamFile(base_, ".JHR"));
+  bool ok = jhr_ >= 0 && (mode == JamMode::Shared || (locked_ = LockFirstByte(jhr_))) && ReadBaseHeader();
+  if (ok) jdx_ = OpenExisting(JamFile(base_, ".JDX"));
+  if (jdx_ >= 0) jdt_ = OpenExisting(JamFile(base_, ".JDT"));
+  if (jdt_ >= 0) return true;
+  Close();
+  return false;
+}
+
+void JamBase::Close() {
+  if (locked_) Unlock();
+  for (int* fd : {&jhr_, &jdt_, &jdx_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+  area_.clear();
+  base_.clear();
+}
+
+bool JamBase::Create() {
+  JamBaseHeader h;
+  h.SetDword(jambase::Signature, kJamSignature);
+  h.SetDword(jambase::DateCreated, JamNow());
+  h.SetDword(jambase::PasswordCrc, kJamNone);
+  h.SetDword(jambase::BaseMsgNum, 1);
+  // Only the missing files: a .JDT or .JDX that survived keeps its contents.
+  bool ok = CreateMissing(JamFile(base_, ".JHR"), std::string(h.bytes.begin(), h.bytes.end()));
+  for (const char* ext : {".JDT", ".JDX", ".JLR"}) ok = ok && CreateMissing(JamFile(base_, ext), "");
+  if (!ok) {
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to create messagebase " + base_);
+    return false;
+  }
+  LogTimed("Created JAM messagebase for " + area_);
+  return true;
+}
+
+bool JamBase::ReadBaseHeader() { return PreadAll(jhr_, header_.bytes.data(), jambase::kSize, 0); }
+
+bool JamBase::WriteBaseHeader() {
+  header_.SetDword(jambase::ModCounter, header_.Dword(jambase::ModCounter) + 1);
+  return pwrite(jhr_, header_.bytes.data(), jambase::kSize, 0) == jambase::kSize;
+}
+
+bool JamBase::Lock() {
+  if (locked_) return true;
+  locked_ = LockWithRetries(jhr_, {50, 50, false, "[JAM] Found " + area_ + " locked, retrying"});
+  return locked_;
+}
+
+void JamBase::Unlock() {
+  if (!locked_) return;
+  UnlockFirstByte(jhr_);
+  locked_ = false;
+}
+
+bool JamBase::ReadMsgHeader(uint32_t offset, JamMsgHeader& h) const {
+  if (offset < jambase::kSize || uint64_t{offset} + jamhdr::kSize > Size(jhr_)) return false;
+  return PreadAll(jhr_, h.bytes.data(), jamhdr::kSize, offset) && h.Dword(jamhdr::Signature) == kJamSignature;
+}
+
+bool JamBase::WriteMsgHeader(uint32_t offset, const JamMsgHeader& h) {
+  return offset >= jambase::kSize && pwrite(jhr_, h.bytes.data(), jamhdr::kSize, offset) == jamhdr::kSize;
+}
+
+bool JamBase::ReadMessage(uint32_t offset, JamMsgHeader& h, std::string& subfields) const {
+  if (!ReadMsgHeader(offset, h)) return false;
+  const uint64_t length = h.Dword(jamhdr::SubfieldLength), at = uint64_t{offset} + jamhdr::kSize;
+  if (at + length > Size(jhr_)) return false;
+  subfields.resize(length);
+  return PreadAll(jhr_, subfields.data(), length, at);
+}
+
+bool JamBase::ReadIndex(std::vector<JamIndexRecord>& records) const {
+  std::vector<uint8_t> bytes(Size(jdx_) / jamidx::kSize * jamidx::kSize);
+  if (!PreadAll(jdx_, bytes.data(), bytes.size(), 0)) return false;
+  records.clear();
+  records.reserve(bytes.size() / jamidx::kSize);
+  for (size_t off = 0; off < bytes.size(); off += jamidx::kSize)
+    records.push_back(GetJamIndexRecord(std::span(bytes).subspan(off, jamidx::kSize)));
+  return true;
+}
+
+JamBase& JamCurrent() {
+  static JamBase base;
+  return base;
+}
+
+}  // namespace korv

@@ -1,0 +1,77 @@
+// An open JAM base: the .JHR, .JDT and .JDX files, the base header, the byte-0 lock of the
+// .JHR file (taken for a save, and held from open to close in exclusive mode), and message
+// headers and index records read and written in place.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "msgbase/jam_layout.h"
+
+namespace korv {
+
+std::string JamFile(std::string_view base, std::string_view extension);  // base + ".JHR" ...
+
+enum class JamMode {
+  Shared,     // read/write, deny-none; a save takes the lock itself
+  Exclusive,  // the lock is taken at open and held until Close (rewrites: index, purge, renumber)
+};
+
+// What is wrong with the base for files of these sizes; empty when nothing is.
+std::string JamBaseProblem(const JamBaseHeader& h, uint64_t jhrSize, uint64_t jdxSize);
+
+class JamBase {
+ public:
+  JamBase() = default;
+  ~JamBase() { Close(); }
+  JamBase(const JamBase&) = delete;
+  JamBase& operator=(const JamBase&) = delete;
+
+  // Opens the base (trailing blanks removed from both texts); the same base in the same mode is
+  // kept open. A base whose .JHR file is missing gets its missing files created ("Created JAM
+  // messagebase for "). An interrupted swap of its files is completed first. In exclusive mode a
+  // lock held by another program fails the open. Failures are reported by the caller.
+  bool Open(JamMode mode, std::string_view areaName, std::string_view basePath);
+  void Close();
+
+  bool IsOpen() const { return jhr_ >= 0; }
+  const std::string& AreaName() const { return area_; }
+  const std::string& Base() const { return base_; }
+  int Jhr() const { return jhr_; }
+  int Jdt() const { return jdt_; }
+  int Jdx() const { return jdx_; }
+  static uint64_t Size(int fd);
+
+  JamBaseHeader& Header() { return header_; }
+  bool ReadBaseHeader();
+  // Adds 1 to the modification counter and writes the header at offset 0.
+  bool WriteBaseHeader();
+
+  // The lock of the .JHR file, retried 50 times 50 ms apart ("[JAM] Found ... locked, retrying").
+  bool Lock();
+  void Unlock();
+
+  // A message header at an offset of the .JHR file: false when it does not lie inside the file
+  // or has no signature.
+  bool ReadMsgHeader(uint32_t offset, JamMsgHeader& h) const;
+  bool WriteMsgHeader(uint32_t offset, const JamMsgHeader& h);
+  // The header with its subfield bytes; false also when the subfields run past the file.
+  bool ReadMessage(uint32_t offset, JamMsgHeader& h, std::string& subfields) const;
+  // The whole .JDX file (a trailing partial record is left out).
+  bool ReadIndex(std::vector<JamIndexRecord>& records) const;
+
+ private:
+  bool Create();
+
+  std::string area_, base_;
+  JamMode mode_ = JamMode::Shared;
+  int jhr_ = -1, jdt_ = -1, jdx_ = -1;
+  bool locked_ = false;
+  JamBaseHeader header_;
+};
+
+// The program's one open JAM base.
+JamBase& JamCurrent();
+
+}  // namespace korv
