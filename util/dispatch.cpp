@@ -4,6 +4,8 @@
 
 #include "runtime/log.h"
 #include "runtime/notices.h"
+#include "tdb/index.h"
+#include "tdb/listindex.h"
 #include "tdb/pack.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
@@ -15,6 +17,7 @@
 #include "ui/menu.h"
 #include "ui/write.h"
 #include "util/driver.h"
+#include "util/import.h"
 #include "util/shrink.h"
 
 namespace korv::util {
@@ -76,6 +79,14 @@ bool RunCommand(Command code, CommandLine& cl) {
     case kPurge: UtilPurgeAll(cl.groupMask); break;
     case kRenum: UtilRenumberMsgAll(cl.groupMask); break;
     case kDatabase: PackDatabases(cl.noSort); break;
+    case kImport:
+      ReadUserBaseIndexTable();
+      ReadAreaBaseIndexTable();
+      ListIndexBuild();
+      ImportFidoMsgArea(cl.words[1], cl.words[2], cl.noKill);
+      FreeAreaIndex();
+      FreeUserIndex();
+      break;
     case kShrinkLogMenu:
       if (AskDays(cl.daysToKeep)) ShrinkLog(true, cl.daysToKeep);
       break;

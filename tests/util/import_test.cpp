@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "msgbase/msgheader.h"
+#include "msgbase/squish_area.h"
+#include "msgbase/squish_layout.h"
+#include "runtime/ftnaddress.h"
+#include "tdb/index.h"
+#include "tdb/listindex.h"
+#include "tests/tdb/database_fixture.h"
+#include "ui/backend_headless.h"
+#include "ui/screen.h"
+#include "util/import.h"
+
+namespace korv::util {
+namespace {
+
+class ImportTest : public test::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    WriteAll();
+    ASSERT_TRUE(Open());
+    ConfigRecord& cfg = Config().record;
+    ConfigSetDefaults(cfg);
+    PutAddress(cfg.Span(), cfg::FidoAka(1), FtnStrToAddr("2:280/1"));
+    cfg.SetText(cfg::NetmailPath, sys / "netmail/");
+    std::filesystem::create_directory(sys / "netmail");
+    AreaRecord a = NewAreaRecord(cfg);
+    a.SetText(area::FidoName, "NETMAIL.SQ");
+    a.SetByte(area::AreaType, 1);
+    a.SetByte(area::FidoBaseType, 2);
+    a.SetText(area::FidoPath, sys / "netsq");
+    a.SetDword(area::Groups, 1);
+    AreaAppend(a);
+    ScreenUseBackend(HeadlessBackendOpen());
+    ScreenOpen("Korvane Util", "0.92 gamma");
+  }
+  void TearDown() override {
+    ScreenClose();
+    DatabaseTest::TearDown();
+  }
+  // A netmail to `to` (kludges give zones and points) for the user `toName`.
+  void Netmail(const std::string& name, const std::string& toName, const std::string& to, const std::string& kludges) {
+    FtnAddress a = FtnStrToAddr(to);
+    MsgHeader h;
+    h.SetText(msghdr::FromName, "Sender");
+    h.SetText(msghdr::ToName, toName);
+    h.SetText(msghdr::Subject, "hello");
+    h.SetText(msghdr::Date, "01 Dec 26  10:00:00");
+    h.SetWord(msghdr::DestNet, a.net);
+    h.SetWord(msghdr::DestNode, a.node);
+    h.SetWord(msghdr::OrigNet, 280);
+    h.SetWord(msghdr::OrigNode, 9);
+    sys.Write("netmail/" + name, std::string(h.bytes.begin(), h.bytes.end()) + kludges + "Body\r" + std::string(1, '\0'));
+  }
+  void Import(const std::string& address = "", bool noKill = false, const std::string& area = "netmail.sq") {
+    ReadUserBaseIndexTable();
+    ReadAreaBaseIndexTable();
+    ListIndexBuild();
+    ImportFidoMsgArea(area, address, noKill);
+    FreeAreaIndex();
+    FreeUserIndex();
+  }
+  uint32_t Stored() {
+    SquishBase base;
+    if (!base.OpenExisting(sys / "netsq")) return 0;
+    return base.Header().Dword(sqbase::NumMsgs);
+  }
+};
+
+TEST_F(ImportTest, OursMovedTheGatewaysStays) {
+  Netmail("1.MSG", "Sysop", "280/1", "\001INTL 2:280/1 2:280/9\r");
+  Netmail("2.MSG", "Point", "280/1", "\001INTL 2:280/1 2:280/9\r\001TOPT 5\r");
+  Netmail("3.MSG", "uucp", "280/1", "\001INTL 2:280/1 2:280/9\r");
+  Netmail("4.MSG", "joe@example.org", "280/1", "");
+  Netmail("5.MSG", "Sysop", "280/1", "");  // no INTL: the zone of our first AKA
+  Netmail("6.MSG", "Other", "281/7", "\001INTL 2:281/7 2:280/9\r");
+  Import();
+  EXPECT_FALSE(sys.Exists("netmail/1.MSG"));
+  EXPECT_TRUE(sys.Exists("netmail/2.MSG"));  // a point is not our address
+  EXPECT_TRUE(sys.Exists("netmail/3.MSG"));  // for the gateway user
+  EXPECT_TRUE(sys.Exists("netmail/4.MSG"));  // a mail address, with "Gateway TO" on
+  EXPECT_FALSE(sys.Exists("netmail/5.MSG"));
+  EXPECT_TRUE(sys.Exists("netmail/6.MSG"));
+  EXPECT_EQ(Stored(), 2u);
+  EXPECT_NE(LogText().find("         Imported 2 messages.\r\n"), std::string::npos);
+}
+
+TEST_F(ImportTest, AddressFilterAndNoKill) {
+  Netmail("1.MSG", "Sysop", "280/1", "\001INTL 2:280/1 2:280/9\r");
+  Import("2:280/1", true);
+  EXPECT_TRUE(sys.Exists("netmail/1.MSG"));
+  Import("2:280/1", true);
+  EXPECT_EQ(Stored(), 2u);  // kept files are imported again
+  Import("2:280/7");
+  EXPECT_NE(LogText().find("         This address is not defined as one of our system AKAs!\r\n"), std::string::npos);
+}
+
+TEST_F(ImportTest, RefusedStarts) {
+  Import("", false, "nowhere");
+  Config().record.SetByte(cfg::NetmailType, 3);
+  Import();
+  std::string log = LogText();
+  EXPECT_NE(log.find("         Unknown or missing area name! NOWHERE\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("         The default netmail area must be of *.MSG type to use this option!\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv::util
