@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "util/link_msg.h"
 #include "util/purge_msg.h"
+#include "util/purge_squish.h"
 #include "util/renum_msg.h"
 
 namespace korv::util {
@@ -146,7 +147,7 @@ std::string Count(uint32_t n) { return std::to_string(n); }
 const Command kLink = {" Link ", "Started linking messages in areas", "Cannot link PC-Board areas yet", nullptr,
                        Types::AnyBase, false, false, {UtilLinkArea, nullptr, nullptr}};
 const Command kPurge = {" Purge ", "Started purging all areas", "Cannot purge PC-Board areas yet", nullptr,
-                        Types::AnyBase, false, true, {UtilPurgeArea, nullptr, nullptr}};
+                        Types::AnyBase, false, true, {UtilPurgeArea, SquishPurge, nullptr}};
 const Command kRenum = {" Renumber *.MSG ", "Started renumbering all *.MSG areas", nullptr, nullptr,
                         Types::MsgOnly, true, true, {RenumberMsgArea, nullptr, nullptr}};
 }  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "bench/squish_fixture.h"
+#include "msgbase/squish_layout.h"
+#include "platform/clock.h"
+#include "tests/tdb/database_fixture.h"
+#include "ui/backend_headless.h"
+#include "ui/screen.h"
+#include "util/driver.h"
+
+namespace korv::util {
+namespace {
+
+class SquishPurgeTest : public test::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    WriteAll();
+    ASSERT_TRUE(Open());
+    ConfigSetDefaults(Config().record);
+    Config().record.SetByte(cfg::NetmailType, 1);
+    ScreenUseBackend(HeadlessBackendOpen());
+    ScreenOpen("Korvane Util", "0.92 gamma");
+  }
+  void TearDown() override {
+    ScreenClose();
+    DatabaseTest::TearDown();
+  }
+  void AddArea(uint16_t age, uint16_t limit) {
+    AreaRecord a = NewAreaRecord(Config().record);
+    a.SetText(area::FidoName, "SQ.ECHO");
+    a.SetByte(area::FidoBaseType, 2);
+    a.SetText(area::FidoPath, sys / "sq");
+    a.SetDword(area::Groups, 1);
+    a.SetWord(area::FidoAge, age);
+    a.SetWord(area::FidoLimit, limit);
+    AreaAppend(a);
+  }
+  // n messages, the i-th written (and arrived) daysAgo(i) days ago.
+  std::vector<fixture::FixtureMessage> Base(int n, int (*daysAgo)(int), fixture::SquishOptions options = {}) {
+    fixture::MsgDirOptions o;
+    o.messages = uint32_t(n);
+    std::vector<fixture::FixtureMessage> msgs = fixture::MakeMessages(o);
+    for (int i = 0; i < n; ++i) {
+      msgs[i].time = int64_t(time(nullptr)) - int64_t(daysAgo(i)) * 86400 - 3600;
+      msgs[i].subject = "message " + std::to_string(i + 1);
+    }
+    std::vector<uint32_t> offsets = fixture::WriteSquishBase(sys / "sq", msgs, options);
+    // Squish keeps its dates as DOS stamps.
+    std::string data = sys.Read("sq.SQD");
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      uint32_t stamp = SquishStamp(LocalFromUnix(msgs[i].time));
+      for (uint32_t field : {sqmsg::DateWritten, sqmsg::DateArrived})
+        for (int b = 0; b < 4; ++b) data[offsets[i] + sqframe::kSize + field + b] = char(stamp >> (8 * b));
+    }
+    sys.Write("sq.SQD", data);
+    return msgs;
+  }
+  std::vector<std::string> Subjects() {
+    fixture::SquishFile f = fixture::ReadSquishBase(sys / "sq");
+    EXPECT_EQ(f.problem, "");
+    std::vector<std::string> s;
+    for (const auto& m : f.messages) s.push_back(m.subject);
+    return s;
+  }
+};
+
+TEST_F(SquishPurgeTest, ByAgeAndByCountIntoACompactBase) {
+  AddArea(10, 3);
+  Base(8, [](int i) { return i < 2 ? 30 : 1; }, {64, 0, 0});  // frames with slack to drop
+  const std::string before = sys.Read("sq.SQD");
+  UtilPurgeAll(0x03FFFFFF);
+  // Two too old; of the six left the first three of the chain go over the limit of three.
+  EXPECT_EQ(Subjects(), (std::vector<std::string>{"message 6", "message 7", "message 8"}));
+  fixture::SquishFile f = fixture::ReadSquishBase(sys / "sq");
+  EXPECT_EQ(f.numMsgs, 3u);
+  EXPECT_TRUE(f.free.empty());
+  EXPECT_EQ(f.indexOffsets.size(), 3u);
+  EXPECT_LT(sys.Read("sq.SQD").size(), before.size());
+  for (const char* gone : {"sq.XXD", "sq.XXI", "sq.$SD", "sq.$SI", "sq.$$S"}) EXPECT_FALSE(sys.Exists(gone)) << gone;
+  std::string log = LogText();
+  EXPECT_NE(log.find("         Squish Old: "), std::string::npos) << log;
+  EXPECT_NE(log.find("% in SQ.ECHO\r\n"), std::string::npos);
+}
+
+TEST_F(SquishPurgeTest, NothingToDropStillCompacts) {
+  AddArea(0, 0);
+  Base(5, [](int) { return 400; }, {100, 0, 0});
+  UtilPurgeAll(0x03FFFFFF);
+  EXPECT_EQ(Subjects().size(), 5u);
+  EXPECT_NE(LogText().find("Squish Old: "), std::string::npos);
+}
+
+TEST_F(SquishPurgeTest, BackupsOfAKilledPurgeAreTheOldBase) {
+  AddArea(0, 2);
+  Base(4, [](int) { return 1; });
+  // A purge killed after moving the old base aside: .XXD/.XXI hold it, the .SQD is a partial one.
+  std::rename((sys / "sq.SQD").c_str(), (sys / "sq.XXD").c_str());
+  std::rename((sys / "sq.SQI").c_str(), (sys / "sq.XXI").c_str());
+  sys.Write("sq.SQD", "partial");
+  UtilPurgeAll(0x03FFFFFF);
+  EXPECT_EQ(Subjects(), (std::vector<std::string>{"message 3", "message 4"}));
+  EXPECT_NE(LogText().find("Restored SQ.ECHO from the backup of an interrupted purge"), std::string::npos);
+}
+
+TEST_F(SquishPurgeTest, DamagedBaseIsLeftAlone) {
+  AddArea(0, 1);
+  Base(3, [](int) { return 1; });
+  std::string data = sys.Read("sq.SQD");
+  data[256 + 4] = char(0x40);  // the first frame's next link points far away
+  data[256 + 5] = char(0x40);
+  sys.Write("sq.SQD", data);
+  UtilPurgeAll(0x03FFFFFF);
+  EXPECT_EQ(sys.Read("sq.SQD"), data);
+}
+
+}  // namespace
+}  // namespace korv::util

@@ -1,0 +1,223 @@
+#include "util/purge_squish.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "msgbase/squish_area.h"
+#include "msgbase/squish_walk.h"
+#include "platform/filelock.h"
+#include "platform/hostfile.h"
+#include "platform/swap.h"
+#include "runtime/failure.h"
+#include "runtime/log.h"
+#include "ui/text.h"
+#include "util/purge_msg.h"
+
+namespace korv::util {
+
+namespace {
+
+struct Kept {
+  SquishFrame frame;
+  uint32_t newOffset;
+};
+
+bool Exists(const std::string& stored) {
+  std::string host;
+  bool exists = false;
+  return LocateFile(stored, host, exists) && exists;
+}
+
+uint64_t SizeOf(const std::string& stored) {
+  std::string host;
+  bool exists = false;
+  struct stat st {};
+  if (!LocateFile(stored, host, exists) || !exists || ::stat(host.c_str(), &st) != 0) return 0;
+  return uint64_t(st.st_size);
+}
+
+// Backups found when a purge starts were left by one that was killed: with the replacement
+// done through an intent file they are the whole old base, so the base is put back first.
+bool RestoreLeftBackups(const std::string& base, const std::string& name) {
+  SwapFailure failure;
+  SwapRecover(base + ".$$S", failure);
+  const std::string xxd = base + ".XXD", xxi = base + ".XXI";
+  if (!Exists(xxd) && !Exists(xxi)) return true;
+  bool ok = (!Exists(xxd) || RenameReplace(xxd, SquishDataFile(base))) &&
+            (!Exists(xxi) || RenameReplace(xxi, SquishIndexFile(base)));
+  if (!ok) {
+    LogTimed("Unable to make backup of " + name + ", aborting");
+    return false;
+  }
+  LogTimed("Restored " + name + " from the backup of an interrupted purge");
+  return true;
+}
+
+// The time a message arrived; messages some tossers store without it count by when written.
+int64_t Age(const SquishMsgHeader& h) {
+  uint32_t stamp = h.Dword(sqmsg::DateArrived);
+  if (stamp == 0) stamp = h.Dword(sqmsg::DateWritten);
+  return SecondsAsIfUtc(SquishStampTime(stamp));
+}
+
+class Purger {
+ public:
+  Purger(const AreaRecord& area, Progress& progress)
+      : area_(area), progress_(progress), base_(SquishBasePath(area)), name_(TrimRight(area.Text(area::FidoName))) {}
+  void Run();
+
+ private:
+  bool Walk(SquishBase& old, std::vector<SquishFrame>& frames);
+  bool WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t dropped);
+  bool WriteIndex(SquishBase& old, const std::vector<Kept>& kept);
+  bool Replace();
+
+  const AreaRecord& area_;
+  Progress& progress_;
+  std::string base_, name_;
+  std::string workData_ = base_ + ".$SD", workIndex_ = base_ + ".$SI";
+  int workFd_ = -1;
+};
+
+bool Purger::Walk(SquishBase& old, std::vector<SquishFrame>& frames) {
+  SquishWalker walker(old.DataFd(), old.FrameLimit(), old.Header().Dword(sqbase::FirstFrame), SquishChain::Messages,
+                      base_);
+  SquishFrame f;
+  while (walker.Next(f)) frames.push_back(f);
+  if (walker.Damaged()) LogTimed("[SquishPurge] " + name_ + " is damaged; not purged");
+  return !walker.Damaged();
+}
+
+void Purger::Run() {
+  progress_.AreaType("Squish     ");
+  if (!RestoreLeftBackups(base_, name_)) return;
+  SquishBase old;
+  if (!Exists(SquishDataFile(base_)) || !old.OpenExisting(base_)) {
+    ReportDosError(2, "[SquishPurge] Cannot open old base");
+    return;
+  }
+  if (old.Lock() != SquishLocked::Locked) return;
+  progress_.Status("Purge             ");
+  std::vector<SquishFrame> frames;
+  if (!Walk(old, frames)) return;
+  const int64_t cutOff = PurgeCutOff(area_.Word(area::FidoAge));
+  const uint16_t limit = area_.Word(area::FidoLimit);
+  std::vector<Kept> kept;
+  uint32_t remaining = uint32_t(frames.size()), dropped = 0, next = sqbase::kSize;
+  for (const SquishFrame& f : frames) {
+    progress_.AddDone();
+    SquishMsgHeader h;
+    if (!old.ReadMsgHeader(f.offset, h)) return;
+    bool drop = (cutOff != INT64_MIN && Age(h) < cutOff) || (limit != 0 && remaining > limit);
+    if (drop) {
+      --remaining;
+      ++dropped;
+      continue;
+    }
+    kept.push_back({f, next});
+    next += sqframe::kSize + f.header.Dword(sqframe::MsgLength);
+  }
+  const uint64_t oldSize = SizeOf(SquishDataFile(base_)) + SizeOf(SquishIndexFile(base_));
+  if (!WriteNew(old, kept, dropped) || !WriteIndex(old, kept) || !Replace()) {
+    if (workFd_ >= 0) close(workFd_);
+    RemoveFile(workData_);
+    RemoveFile(workIndex_);
+    return;
+  }
+  close(workFd_);
+  old.Close();
+  const uint64_t newSize = SizeOf(SquishDataFile(base_)) + SizeOf(SquishIndexFile(base_));
+  progress_.AddPurgedBytes(oldSize > newSize ? oldSize - newSize : 0);
+  LogIndented("Squish Old: " + PadLeftBlank(std::to_string(oldSize), 8) + "b New: " +
+              PadLeftBlank(std::to_string(newSize), 8) + "b Saves: " +
+              PadLeftBlank(std::to_string(SavedPercent(oldSize, newSize)), 3) + "% in " + name_);
+}
+
+// The new data file: the old header with new counts, then every kept message as a compact frame.
+bool Purger::WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t dropped) {
+  workFd_ = CreateFile(workData_, CreateMode::Truncate);
+  if (workFd_ < 0) {
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[SquishPurge] Failed to create new base");
+    return false;
+  }
+  LockFirstByte(workFd_);  // the new base is locked the moment it exists
+  SquishBaseHeader h = old.Header();
+  std::string out(sqbase::kSize, '\0');
+  for (size_t i = 0; i < kept.size(); ++i) {
+    SquishFrameHeader f = kept[i].frame.header;
+    uint32_t length = f.Dword(sqframe::MsgLength);
+    f.SetDword(sqframe::Prev, i ? kept[i - 1].newOffset : 0);
+    f.SetDword(sqframe::Next, i + 1 < kept.size() ? kept[i].newOffset + sqframe::kSize + length : 0);
+    f.SetDword(sqframe::FrameLength, length);
+    std::string body(length, '\0');
+    if (pread(old.DataFd(), body.data(), length, off_t(kept[i].frame.offset) + sqframe::kSize) != ssize_t(length)) {
+      LogTimed("[SquishPurge] Failure in copy of message body");
+      return false;
+    }
+    out.append(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
+    out += body;
+  }
+  h.SetDword(sqbase::NumMsgs, uint32_t(kept.size()));
+  h.SetDword(sqbase::HighMsg, h.Dword(sqbase::HighMsg) > dropped ? h.Dword(sqbase::HighMsg) - dropped : uint32_t(kept.size()));
+  h.SetDword(sqbase::EndFrame, uint32_t(out.size()));
+  h.SetDword(sqbase::FirstFrame, kept.empty() ? 0 : sqbase::kSize);
+  h.SetDword(sqbase::LastFrame, kept.empty() ? 0 : kept.back().newOffset);
+  h.SetDword(sqbase::FirstFree, 0);
+  h.SetDword(sqbase::LastFree, 0);
+  h.SetDword(sqbase::HighWater, 0);
+  std::copy(h.bytes.begin(), h.bytes.end(), out.begin());
+  if (!WriteAll(workFd_, out.data(), out.size()) || fsync(workFd_) != 0) {
+    LogTimed("[SquishPurge] Failure writing header info");
+    return false;
+  }
+  return true;
+}
+
+// The old index records of the kept messages, with their new frame offsets.
+bool Purger::WriteIndex(SquishBase& old, const std::vector<Kept>& kept) {
+  std::string out;
+  for (const Kept& k : kept) {
+    std::optional<size_t> at = old.Index().Find(k.frame.offset);
+    if (!at) {
+      LogTimed("[SquishPurge] Index file fails for " + base_);
+      return false;
+    }
+    SquishIndexRecord r = old.Index().Records()[*at];
+    r.frameOffset = k.newOffset;
+    std::array<uint8_t, sqidx::kSize> bytes{};
+    PutIndexRecord(bytes, r);
+    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  int fd = CreateFile(workIndex_, CreateMode::Truncate);
+  bool ok = fd >= 0 && WriteAll(fd, out.data(), out.size()) && fsync(fd) == 0;
+  if (fd >= 0) close(fd);
+  if (!ok) LogTimed("[SquishPurge] Failure writing header info");
+  return ok;
+}
+
+bool Purger::Replace() {
+  SwapFailure failure;
+  if (!SwapCommit(base_ + ".$$S", {{workData_, SquishDataFile(base_), base_ + ".XXD"},
+                                  {workIndex_, SquishIndexFile(base_), base_ + ".XXI"}},
+                  failure)) {
+    LogTimed("[SquishPurge] " + failure.Describe());
+    return false;
+  }
+  progress_.Status("Removing backup  ");
+  if (!RemoveFile(base_ + ".XXD") || !RemoveFile(base_ + ".XXI"))
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "Failed to remove backup files for area " + base_);
+  return true;
+}
+
+}  // namespace
+
+bool SquishPurge(const AreaRecord& area, Progress& progress) {
+  Purger(area, progress).Run();
+  return false;
+}
+
+}  // namespace korv::util
