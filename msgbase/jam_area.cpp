@@ -129,6 +129,13 @@ bool JamBase::ReadMessage(uint32_t offset, JamMsgHeader& h, std::string& subfiel
   return PreadAll(jhr_, subfields.data(), length, at);
 }
 
+bool JamBase::ReadIndexRecord(uint32_t position, JamIndexRecord& record) const {
+  uint8_t bytes[jamidx::kSize];
+  if (!PreadAll(jdx_, bytes, sizeof bytes, uint64_t{position} * jamidx::kSize)) return false;
+  record = GetJamIndexRecord(bytes);
+  return true;
+}
+
 bool JamBase::ReadIndex(std::vector<JamIndexRecord>& records) const {
   std::vector<uint8_t> bytes(Size(jdx_) / jamidx::kSize * jamidx::kSize);
   if (!PreadAll(jdx_, bytes.data(), bytes.size(), 0)) return false;

@@ -58,6 +58,8 @@ class JamBase {
   bool WriteMsgHeader(uint32_t offset, const JamMsgHeader& h);
   // The header with its subfield bytes; false also when the subfields run past the file.
   bool ReadMessage(uint32_t offset, JamMsgHeader& h, std::string& subfields) const;
+  // The index record at a position (from 0: message number - base number); false past the end.
+  bool ReadIndexRecord(uint32_t position, JamIndexRecord& record) const;
   // The whole .JDX file (a trailing partial record is left out).
   bool ReadIndex(std::vector<JamIndexRecord>& records) const;
 

@@ -161,10 +161,11 @@ bool Sound(Saving& sv) {
   JamBase& b = sv.b;
   std::string problem = b.ReadBaseHeader() ? JamBaseProblem(b.Header(), JamBase::Size(b.Jhr()), JamBase::Size(b.Jdx()))
                                            : "base header unreadable";
-  std::vector<JamIndexRecord> index;
-  JamMsgHeader last;
-  if (problem.empty() && b.ReadIndex(index) && !index.empty() && !index.back().Missing() &&
-      !b.ReadMsgHeader(index.back().headerOffset, last))
+  const uint64_t records = JamBase::Size(b.Jdx()) / jamidx::kSize;
+  JamIndexRecord last;
+  JamMsgHeader header;
+  if (problem.empty() && records > 0 && b.ReadIndexRecord(uint32_t(records - 1), last) && !last.Missing() &&
+      !b.ReadMsgHeader(last.headerOffset, header))
     problem = "the last index record names no header";
   if (problem.empty()) return true;
   return Fail("[JAM] Damaged messagebase " + sv.name + " (" + problem + "); message not stored");
