@@ -40,8 +40,9 @@ uint64_t SizeOf(const std::string& stored) {
   return uint64_t(st.st_size);
 }
 
-// Backups found when a purge starts were left by one that was killed: with the replacement
-// done through an intent file they are the whole old base, so the base is put back first.
+// Backups (.XXD, .XXI) found when a purge starts were left by a purge that moved the old base
+// aside and stopped before the new one was whole: they are the whole old base, so it is put
+// back first. A replacement left halfway by this purge is completed (it never uses them).
 bool RestoreLeftBackups(const std::string& base, const std::string& name) {
   SwapFailure failure;
   SwapRecover(base + ".$$S", failure);
@@ -199,18 +200,15 @@ bool Purger::WriteIndex(SquishBase& old, const std::vector<Kept>& kept) {
   return ok;
 }
 
+// The new files take the old ones' names in one swap; the old base needs no backup names, so
+// backups found later can only be those of a purge that stopped before its new base was whole.
 bool Purger::Replace() {
   SwapFailure failure;
-  if (!SwapCommit(base_ + ".$$S", {{workData_, SquishDataFile(base_), base_ + ".XXD"},
-                                  {workIndex_, SquishIndexFile(base_), base_ + ".XXI"}},
-                  failure)) {
-    LogTimed("[SquishPurge] " + failure.Describe());
-    return false;
-  }
-  progress_.Status("Removing backup  ");
-  if (!RemoveFile(base_ + ".XXD") || !RemoveFile(base_ + ".XXI"))
-    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "Failed to remove backup files for area " + base_);
-  return true;
+  if (SwapCommit(base_ + ".$$S", {{workData_, SquishDataFile(base_), ""}, {workIndex_, SquishIndexFile(base_), ""}},
+                 failure))
+    return true;
+  LogTimed("[SquishPurge] " + failure.Describe());
+  return false;
 }
 
 }  // namespace

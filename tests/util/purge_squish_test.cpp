@@ -116,3 +116,62 @@ TEST_F(SquishPurgeTest, DamagedBaseIsLeftAlone) {
 
 }  // namespace
 }  // namespace korv::util
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+
+#include "msgbase/squish_area.h"
+
+namespace korv::util {
+namespace {
+
+TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
+  AddArea(0, 150);
+  Base(400, [](int) { return 1; }, {32, 0, 0});
+  const std::string oldData = sys.Read("sq.SQD"), oldIndex = sys.Read("sq.SQI");
+  auto restore = [&] {
+    sys.Write("sq.SQD", oldData);
+    sys.Write("sq.SQI", oldIndex);
+    for (const char* f : {"sq.$SD", "sq.$SI", "sq.$$S"}) std::remove((sys / f).c_str());
+  };
+  auto purgeInChild = [&](int delay) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      UtilPurgeAll(0x03FFFFFF);
+      _exit(0);
+    }
+    if (delay >= 0) {
+      usleep(useconds_t(delay));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  };
+  auto start = std::chrono::steady_clock::now();
+  purgeInChild(-1);
+  const int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const std::string newData = sys.Read("sq.SQD"), newIndex = sys.Read("sq.SQI");
+  ASSERT_NE(newData, oldData);
+  for (int step = 0; step <= 30; ++step) {
+    restore();
+    purgeInChild(full * step / 30);
+    {
+      SquishBase next;  // the next program to open the base completes what was left
+      AreaRecord area;
+      AreaRead(1, area);
+      next.Open(area);
+    }
+    std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
+    bool isOld = data == oldData && index == oldIndex, isNew = data == newData && index == newIndex;
+    ASSERT_TRUE(isOld || isNew) << "killed after " << full * step / 30 << " microseconds";
+    if (isOld) {
+      purgeInChild(-1);  // a rerun finishes the job
+      ASSERT_EQ(sys.Read("sq.SQD"), newData);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv::util

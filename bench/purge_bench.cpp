@@ -1,0 +1,95 @@
+// PURGE of a generated Squish base of 100,000 messages (about 180 MB) down to 50,000, flushes
+// included, beside one plain read of the same files.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/squish_fixture.h"
+#include "tdb/config.h"
+#include "tdb/database.h"
+#include "ui/backend_headless.h"
+#include "ui/screen.h"
+#include "util/driver.h"
+
+namespace {
+
+using namespace korv;
+
+constexpr uint32_t kMessages = 100000;
+
+std::string Dir() {
+  static const std::string dir =
+      (std::filesystem::temp_directory_path() / ("korvpurge." + std::to_string(getpid()))).string() + "/";
+  return dir;
+}
+
+const std::vector<fixture::FixtureMessage>& Messages() {
+  static const std::vector<fixture::FixtureMessage> msgs = [] {
+    fixture::MsgDirOptions o;
+    o.messages = kMessages;
+    o.longBodyEvery = 12;
+    return fixture::MakeMessages(o);
+  }();
+  return msgs;
+}
+
+void MakeSystem() {
+  std::filesystem::remove_all(Dir());
+  std::filesystem::create_directories(Dir());
+  for (const DatabaseFile& db : kDatabaseFiles) {
+    RecSlotResult r = RecCreate(Dir() + db.name, db.header, CreateMode::Exclusive);
+    RecClose(r.slot);
+  }
+  if (!DbOpenAll(DbUser::Utility, Dir())) std::abort();
+  ConfigSetDefaults(Config().record);
+  AreaRecord a = NewAreaRecord(Config().record);
+  a.SetText(area::FidoName, "BIG.ECHO");
+  a.SetByte(area::FidoBaseType, 2);
+  a.SetText(area::FidoPath, Dir() + "big");
+  a.SetDword(area::Groups, 1);
+  a.SetWord(area::FidoAge, 0);
+  a.SetWord(area::FidoLimit, kMessages / 2);
+  AreaAppend(a);
+}
+
+uint64_t ReadAll(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  std::string buf(1 << 20, '\0');
+  uint64_t total = 0;
+  for (ssize_t n; (n = read(fd, buf.data(), buf.size())) > 0;) total += uint64_t(n);
+  close(fd);
+  return total;
+}
+
+void BM_CatSquishBase(benchmark::State& state) {
+  MakeSystem();
+  fixture::WriteSquishBase(Dir() + "big", Messages());
+  for (auto _ : state) benchmark::DoNotOptimize(ReadAll(Dir() + "big.SQD") + ReadAll(Dir() + "big.SQI"));
+  state.counters["MB"] = double(ReadAll(Dir() + "big.SQD")) / 1e6;
+  DbCloseAll();
+}
+BENCHMARK(BM_CatSquishBase)->Unit(benchmark::kMillisecond);
+
+void BM_PurgeSquishBaseToHalf(benchmark::State& state) {
+  ScreenUseBackend(HeadlessBackendOpen());
+  ScreenOpen("Korvane Util", "0.92 gamma");
+  MakeSystem();
+  for (auto _ : state) {
+    state.PauseTiming();
+    fixture::WriteSquishBase(Dir() + "big", Messages());
+    ReadAll(Dir() + "big.SQD");  // a warm page cache
+    state.ResumeTiming();
+    util::UtilPurgeAll(0x03FFFFFF);
+  }
+  DbCloseAll();
+  ScreenClose();
+  std::filesystem::remove_all(Dir());
+}
+BENCHMARK(BM_PurgeSquishBaseToHalf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
