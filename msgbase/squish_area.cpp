@@ -153,10 +153,30 @@ bool SquishBase::CheckHeader() {
   return false;
 }
 
+// Whether the data file was replaced (a purge by another program) since it was opened.
+bool SquishBase::Replaced() const {
+  std::string host;
+  bool exists = false;
+  struct stat open {}, named {};
+  return fstat(fd_, &open) == 0 && LocateFile(SquishDataFile(base_), host, exists) &&
+         (!exists || stat(host.c_str(), &named) != 0 || open.st_ino != named.st_ino || open.st_dev != named.st_dev);
+}
+
 SquishLocked SquishBase::Lock() {
   if (locked_) return SquishLocked::Locked;
   if (!LockWithRetries(fd_, {100, 50, true, "Squish! Found " + base_ + " locked, retrying"})) return SquishLocked::Busy;
   locked_ = true;
+  if (Replaced()) {
+    const std::string base = base_;
+    const bool indexed = indexed_;
+    // Nothing held in memory belongs to the new files.
+    UnlockFirstByte(fd_);
+    locked_ = false;
+    index_.Clear();
+    Close();
+    if (!OpenExisting(base, indexed)) return SquishLocked::Damaged;
+    return Lock();
+  }
   const std::string indexFile = SquishIndexFile(base_);
   bool fresh = LoadHeader() && (!indexed_ || (CheckHeader() && (!index_.ChangedOnDisk(indexFile) ||
                                                                  index_.Load(indexFile, base_))));

@@ -48,7 +48,8 @@ class SquishBase {
 
   // The byte-0 lock of the .SQD file, retried 100 times 50 ms apart ("Squish! Found ... locked,
   // retrying"). Once it is held, the header and (when another program changed it) the index
-  // are read again, so every change starts from what is on disk.
+  // are read again, so every change starts from what is on disk; a data file another program
+  // replaced meanwhile is opened anew.
   SquishLocked Lock();
   // Writes the index changes, then releases the lock. False when the index could not be written.
   bool Unlock();
@@ -68,6 +69,7 @@ class SquishBase {
   bool Create(const AreaRecord& area);
   bool LoadHeader();
   bool CheckHeader();
+  bool Replaced() const;
 
   std::string base_;
   int fd_ = -1;

@@ -430,5 +430,21 @@ TEST_F(SquishTest, ChangesOfAnotherProgramBetweenTwoSavesAreKept) {
   EXPECT_EQ(s.indexUids.back(), 3u);
 }
 
+TEST_F(SquishTest, ABaseReplacedBetweenTwoSavesIsOpenedAnew) {
+  Compose(1);
+  ASSERT_TRUE(SquishSaveMessage(area));
+  // Another program's purge puts new files in place while our base stays open.
+  const std::string other = t / "NEW";
+  fixture::WriteSquishBase(other, Messages(2));
+  std::filesystem::rename(other + ".SQD", base + ".SQD");
+  std::filesystem::rename(other + ".SQI", base + ".SQI");
+  ASSERT_TRUE(SquishSaveMessage(area));
+  SquishCurrent().Close();
+  fixture::SquishFile s = fixture::ReadSquishBase(base);
+  EXPECT_EQ(s.problem, "");
+  EXPECT_EQ(s.messages.size(), 3u);
+  EXPECT_EQ(s.indexUids, (std::vector<uint32_t>{1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace korv
