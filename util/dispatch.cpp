@@ -77,6 +77,7 @@ bool RunCommand(Command code, CommandLine& cl) {
   switch (code) {
     case kLink: UtilLinkAll(cl.groupMask); break;
     case kPurge: UtilPurgeAll(cl.groupMask); break;
+    case kIndex: UtilIndexAll(cl.groupMask); break;
     case kRenum: UtilRenumberMsgAll(cl.groupMask); break;
     case kDatabase: PackDatabases(cl.noSort); break;
     case kImport:

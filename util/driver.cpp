@@ -6,6 +6,7 @@
 #include "tdb/config.h"
 #include "ui/text.h"
 #include "platform/clock.h"
+#include "util/index_bases.h"
 #include "util/link_msg.h"
 #include "util/purge_msg.h"
 #include "util/purge_squish.h"
@@ -148,6 +149,8 @@ const Command kLink = {" Link ", "Started linking messages in areas", "Cannot li
                        Types::AnyBase, false, false, {UtilLinkArea, nullptr, nullptr}};
 const Command kPurge = {" Purge ", "Started purging all areas", "Cannot purge PC-Board areas yet", nullptr,
                         Types::AnyBase, false, true, {UtilPurgeArea, SquishPurge, nullptr}};
+const Command kIndex = {" Index ", "Started indexing all areas", "Cannot yet re-index for PC-board",
+                        "Rebuilding Index ", Types::AnyBase, false, true, {MsgIndexArea, SquishIndexArea, nullptr}};
 const Command kRenum = {" Renumber *.MSG ", "Started renumbering all *.MSG areas", nullptr, nullptr,
                         Types::MsgOnly, true, true, {RenumberMsgArea, nullptr, nullptr}};
 }  // namespace
@@ -164,6 +167,13 @@ void UtilPurgeAll(uint32_t groupMask) {
   Drive(kPurge, groupMask, [](const Run& r) {
     LogTimed("Purging finished");
     LogIndented("Purged " + std::to_string(r.progress.PurgedBytes()) + " bytes in " + Count(r.processed) + " areas.");
+  });
+}
+
+void UtilIndexAll(uint32_t groupMask) {
+  Drive(kIndex, groupMask, [](const Run& r) {
+    LogTimed("Indexing finished");
+    LogIndented("Indexed " + Count(r.progress.TotalMessages()) + " messages in " + Count(r.processed) + " areas.");
   });
 }
 

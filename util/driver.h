@@ -21,6 +21,7 @@ struct FormatOperations {
 
 void UtilLinkAll(uint32_t groupMask);
 void UtilPurgeAll(uint32_t groupMask);
+void UtilIndexAll(uint32_t groupMask);
 void UtilRenumberMsgAll(uint32_t groupMask);
 
 }  // namespace korv::util

@@ -44,16 +44,16 @@ class KrvutilTest : public ::testing::Test {
 const std::string kTime = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
 
 TEST_F(KrvutilTest, CommandRunsHeadlessAndLogsStartAndEnd) {
-  Outcome r = RunIn(demo, KRVUTIL " index ab");
+  Outcome r = RunIn(demo, KRVUTIL " renumjam ab");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(std::regex_match(r.out, std::regex("Korvane Util 0\\.92 gamma\n\n" + kTime +
                                                   " Starting Korvane Util v0\\.92 gamma\n" + kTime +
-                                                  " Command 132 is not available in this build\n" + kTime +
+                                                  " Command 134 is not available in this build\n" + kTime +
                                                   " Ending program\nEnding Korvane Util v0\\.92 gamma\n")))
       << r.out;
   std::string log = demo.Read("KORVANE.LOG");
   EXPECT_TRUE(std::regex_match(log, std::regex("\r\n" + kTime + " Starting Korvane Util v0\\.92 gamma\r\n" + kTime +
-                                                " Command 132 is not available in this build\r\n" + kTime +
+                                                " Command 134 is not available in this build\r\n" + kTime +
                                                 " Ending program\r\n\r\n")))
       << log;
 }

@@ -122,7 +122,9 @@ TEST_F(MsgAreaTest, RenumberMovesLastRead) {
     EXPECT_EQ(files, c.after);
     std::string lr = sys.Read("area/LASTREAD");
     EXPECT_EQ(uint8_t(lr[0]), c.lastReadAfter);
-    if (!c.names.empty()) EXPECT_EQ(Subject(c.after.back()), "was " + c.names.back());
+    if (!c.names.empty()) {
+      EXPECT_EQ(Subject(c.after.back()), "was " + c.names.back());
+    }
   }
 }
 

@@ -175,3 +175,20 @@ TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
 
 }  // namespace
 }  // namespace korv::util
+
+namespace korv::util {
+namespace {
+
+TEST_F(SquishPurgeTest, IndexRebuiltFromTheFrames) {
+  AddArea(0, 0);
+  Base(6, [](int) { return 1; });
+  sys.Write("sq.SQI", "broken");
+  UtilIndexAll(0x03FFFFFF);
+  fixture::SquishFile f = fixture::ReadSquishBase(sys / "sq");
+  EXPECT_EQ(f.problem, "");
+  EXPECT_EQ(f.indexOffsets.size(), 6u);
+  EXPECT_NE(LogText().find(" Indexing finished\r\n         Indexed 6 messages in 1 areas.\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv::util
