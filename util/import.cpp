@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "msgbase/jam_area.h"
+#include "msgbase/jam_write.h"
 #include "msgbase/msgheader.h"
 #include "msgbase/msgread.h"
 #include "msgbase/msgscan.h"
@@ -58,7 +60,12 @@ bool AddressedToUs(const FtnAddress& filter, const FtnAddress& to) {
 
 // The message stored and its files on disk, so that the source may go.
 bool Store(const AreaRecord& area) {
-  if (area.Byte(area::FidoBaseType) != kSquish) return false;
+  if (area.Byte(area::FidoBaseType) == kJam) {
+    if (!JamSaveMessage(area)) return false;
+    JamCurrent().Close();
+    const std::string base = TrimRight(area.Text(area::FidoPath));
+    return FlushFile(JamFile(base, ".JHR")) && FlushFile(JamFile(base, ".JDT")) && FlushFile(JamFile(base, ".JDX"));
+  }
   if (!SquishSaveMessage(area)) return false;
   SquishCurrent().Close();
   const std::string base = SquishBasePath(area);
@@ -125,7 +132,6 @@ void ImportFidoMsgArea(const std::string& areaName, const std::string& addressTe
   if (!FindArea(name, area)) return Refuse("Unknown or missing area name! " + name);
   uint8_t type = area.Byte(area::FidoBaseType);
   if (type != kSquish && type != kJam) return Refuse("Unsupported target base type!");
-  if (type == kJam) return Refuse("JAM netmail areas cannot be imported into by this build");
   if (!TrimRight(addressText).empty()) {
     filter = FtnStrToAddr(UpperText(TrimRight(addressText)));
     if (!FtnIsOurAka(filter)) return Refuse("This address is not defined as one of our system AKAs!");
@@ -139,6 +145,7 @@ void ImportFidoMsgArea(const std::string& areaName, const std::string& addressTe
   if (MsgScan(dir, files))
     for (const MsgFile& f : files) imported += ImportOne(dir, f, area, filter, noKill);
   SquishCurrent().Close();
+  JamCurrent().Close();
   LogIndented("Imported " + std::to_string(imported) + " messages.");
   MsgsClear();
 }

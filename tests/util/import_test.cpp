@@ -107,3 +107,28 @@ TEST_F(ImportTest, RefusedStarts) {
 
 }  // namespace
 }  // namespace korv::util
+
+#include "msgbase/jam_area.h"
+#include "msgbase/jam_layout.h"
+
+namespace korv::util {
+namespace {
+
+TEST_F(ImportTest, IntoAJamArea) {
+  AreaRecord a;
+  AreaRead(1, a);
+  a.SetByte(area::FidoBaseType, 3);
+  a.SetText(area::FidoPath, sys / "netjam");
+  AreaWrite(1, a);
+  Netmail("1.MSG", "Sysop", "280/1", "\001INTL 2:280/1 2:280/9\r");
+  Netmail("2.MSG", "Sysop", "280/1", "\001INTL 2:280/1 2:280/9\r");
+  Import();
+  EXPECT_FALSE(sys.Exists("netmail/1.MSG")) << LogText();
+  EXPECT_FALSE(sys.Exists("netmail/2.MSG"));
+  JamBase base;
+  ASSERT_TRUE(base.Open(JamMode::Shared, "NETMAIL.JAM", sys / "netjam"));
+  EXPECT_EQ(base.Header().Dword(jambase::ActiveMsgs), 2u);
+}
+
+}  // namespace
+}  // namespace korv::util
