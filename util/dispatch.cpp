@@ -79,6 +79,7 @@ bool RunCommand(Command code, CommandLine& cl) {
     case kPurge: UtilPurgeAll(cl.groupMask); break;
     case kIndex: UtilIndexAll(cl.groupMask); break;
     case kRenum: UtilRenumberMsgAll(cl.groupMask); break;
+    case kRenumJam: UtilRenumberJamAll(cl.groupMask); break;
     case kDatabase: PackDatabases(cl.noSort); break;
     case kImport:
       ReadUserBaseIndexTable();

@@ -7,7 +7,10 @@
 #include "ui/text.h"
 #include "platform/clock.h"
 #include "util/index_bases.h"
+#include "util/index_jam.h"
+#include "util/link_jam.h"
 #include "util/link_msg.h"
+#include "util/link_squish.h"
 #include "util/purge_msg.h"
 #include "util/purge_squish.h"
 #include "util/renum_msg.h"
@@ -146,11 +149,13 @@ void Drive(const Command& command, uint32_t groupMask, void (*summary)(const Run
 std::string Count(uint32_t n) { return std::to_string(n); }
 
 const Command kLink = {" Link ", "Started linking messages in areas", "Cannot link PC-Board areas yet", nullptr,
-                       Types::AnyBase, false, false, {UtilLinkArea, nullptr, nullptr}};
+                       Types::AnyBase, false, false, {UtilLinkArea, UtilLinkSquishArea, UtilLinkJamArea}};
 const Command kPurge = {" Purge ", "Started purging all areas", "Cannot purge PC-Board areas yet", nullptr,
                         Types::AnyBase, false, true, {UtilPurgeArea, SquishPurge, nullptr}};
 const Command kIndex = {" Index ", "Started indexing all areas", "Cannot yet re-index for PC-board",
-                        "Rebuilding Index ", Types::AnyBase, false, true, {MsgIndexArea, SquishIndexArea, nullptr}};
+                        "Rebuilding Index ", Types::AnyBase, false, true, {MsgIndexArea, SquishIndexArea, JamIndexArea}};
+const Command kRenumJam = {" Renumber ", "Started renumbering all JAM areas", nullptr, nullptr,
+                           Types::JamOnly, true, true, {nullptr, nullptr, JamRenumberArea}};
 const Command kRenum = {" Renumber *.MSG ", "Started renumbering all *.MSG areas", nullptr, nullptr,
                         Types::MsgOnly, true, true, {RenumberMsgArea, nullptr, nullptr}};
 }  // namespace
@@ -174,6 +179,14 @@ void UtilIndexAll(uint32_t groupMask) {
   Drive(kIndex, groupMask, [](const Run& r) {
     LogTimed("Indexing finished");
     LogIndented("Indexed " + Count(r.progress.TotalMessages()) + " messages in " + Count(r.processed) + " areas.");
+  });
+}
+
+void UtilRenumberJamAll(uint32_t groupMask) {
+  Drive(kRenumJam, groupMask, [](const Run& r) {
+    LogTimed(r.aborted ? "Renumber JAM areas aborted" : "Renumber JAM areas completed");
+    LogIndented("Renumbered " + Count(r.processed) + " JAM areas, containing " + Count(r.progress.TotalMessages()) +
+                " messages.");
   });
 }
 

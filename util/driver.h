@@ -23,5 +23,6 @@ void UtilLinkAll(uint32_t groupMask);
 void UtilPurgeAll(uint32_t groupMask);
 void UtilIndexAll(uint32_t groupMask);
 void UtilRenumberMsgAll(uint32_t groupMask);
+void UtilRenumberJamAll(uint32_t groupMask);
 
 }  // namespace korv::util

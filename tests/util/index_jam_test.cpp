@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "bench/jam_fixture.h"
+#include "msgbase/jam_layout.h"
+
+using korv::kJamNone;
+#include "tests/tdb/database_fixture.h"
+#include "ui/backend_headless.h"
+#include "ui/screen.h"
+#include "util/driver.h"
+#include "util/index_jam.h"
+
+namespace korv::util {
+namespace {
+
+class JamMaintenanceTest : public test::DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    WriteAll();
+    ASSERT_TRUE(Open());
+    ConfigSetDefaults(Config().record);
+    ScreenUseBackend(HeadlessBackendOpen());
+    ScreenOpen("Korvane Util", "0.92 gamma");
+    AreaRecord a = NewAreaRecord(Config().record);
+    a.SetText(area::FidoName, "JAM.ECHO");
+    a.SetByte(area::FidoBaseType, 3);
+    a.SetText(area::FidoPath, sys / "jam");
+    a.SetDword(area::Groups, 1);
+    AreaAppend(a);
+  }
+  void TearDown() override {
+    ScreenClose();
+    DatabaseTest::TearDown();
+  }
+  std::vector<uint32_t> Base(uint32_t n, fixture::JamOptions options = {}) {
+    fixture::MsgDirOptions o;
+    o.messages = n;
+    return fixture::WriteJamBase(sys / "jam", fixture::MakeMessages(o), options);
+  }
+  // Gives the message whose header is at offset another number.
+  void Renumber(uint32_t offset, uint32_t number) {
+    std::string jhr = sys.Read("jam.JHR");
+    for (int k = 0; k < 4; ++k) jhr[offset + jamhdr::MsgNum + k] = char(number >> (8 * k));
+    sys.Write("jam.JHR", jhr);
+  }
+  std::string LastRead(std::initializer_list<std::pair<uint32_t, uint32_t>> records) {
+    std::string out;
+    for (auto [last, high] : records)
+      for (uint32_t v : {0x1234u, 7u, last, high})
+        for (int k = 0; k < 4; ++k) out += char(v >> (8 * k));
+    return out;
+  }
+};
+
+TEST_F(JamMaintenanceTest, IndexRebuiltFromTheHeaders) {
+  Base(6, {100, 3, 0});  // base number 100, every third message deleted
+  sys.Write("jam.JDX", "");
+  UtilIndexAll(0x03FFFFFF);
+  fixture::JamFile f = fixture::ReadJamBase(sys / "jam");
+  EXPECT_EQ(f.problem, "");
+  EXPECT_EQ(f.baseNumber, 100u);
+  ASSERT_EQ(f.index.size(), 5u);            // the deleted last message needs no record
+  EXPECT_EQ(f.index[2].second, kJamNone);  // the deleted third: a missing-number record
+  EXPECT_EQ(f.index[3].second, f.messages[3].offset);
+  EXPECT_NE(LogText().find("Indexed 4 messages in 1 areas."), std::string::npos);
+}
+
+TEST_F(JamMaintenanceTest, MessagesOutOfOrderAreLeftOutOfTheIndex) {
+  std::vector<uint32_t> offsets = Base(3, {10});
+  Renumber(offsets[2], 5);  // 10, 11, 5
+  UtilIndexAll(0x03FFFFFF);
+  EXPECT_EQ(fixture::ReadJamBase(sys / "jam").index.size(), 2u);
+  std::string log = LogText();
+  EXPECT_NE(log.find(" [JAM] Wrong order for message 5; Skipping for now;\r\n         Please renumber JAM.ECHO\r\n"),
+            std::string::npos) << log;
+}
+
+TEST_F(JamMaintenanceTest, AWildNumberIsDamageNotAHugeIndex) {
+  std::vector<uint32_t> offsets = Base(2, {1});
+  Renumber(offsets[1], 2000000000);
+  const std::string before = sys.Read("jam.JDX");
+  UtilIndexAll(0x03FFFFFF);
+  EXPECT_EQ(sys.Read("jam.JDX"), before);
+}
+
+TEST_F(JamMaintenanceTest, RenumberMovesEveryLastReadPointerOnce) {
+  std::vector<uint32_t> offsets = Base(3, {10});
+  Renumber(offsets[2], 15);  // 10, 11, 15
+  sys.Write("jam.JLR", LastRead({{15, 15}, {11, 99}, {0, 10}}));
+  UtilRenumberJamAll(0x03FFFFFF);
+  fixture::JamFile f = fixture::ReadJamBase(sys / "jam");
+  EXPECT_EQ(f.problem, "");
+  EXPECT_EQ(f.baseNumber, 1u);
+  ASSERT_EQ(f.messages.size(), 3u);
+  EXPECT_EQ(f.messages[2].number, 3u);
+  EXPECT_EQ(f.index.size(), 3u);  // the index follows at once
+  EXPECT_EQ(sys.Read("jam.JLR"), LastRead({{3, 3}, {2, 1}, {1, 1}}));
+  std::string log = LogText();
+  EXPECT_NE(log.find("[JAM.RenumberArea] Invalid HighReadMsg in JLR file (offset 16), resetting to 1"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[JAM.RenumberArea] Invalid LastReadMsg in JLR file (offset 32), resetting to 1"), std::string::npos);
+  EXPECT_NE(log.find("Renumbered 1 JAM areas, containing 3 messages."), std::string::npos);
+}
+
+TEST_F(JamMaintenanceTest, RenumberSwapsNumbersOfMessagesOutOfOrder) {
+  std::vector<uint32_t> offsets = Base(2, {1});
+  Renumber(offsets[0], 2);
+  Renumber(offsets[1], 1);  // the header file holds 2, then 1
+  sys.Write("jam.JLR", LastRead({{2, 1}}));
+  UtilRenumberJamAll(0x03FFFFFF);
+  // The message that was 2 is now 1 and the one that was 1 is now 2: each pointer moved once.
+  EXPECT_EQ(sys.Read("jam.JLR"), LastRead({{1, 2}}));
+}
+
+TEST_F(JamMaintenanceTest, MissingLastReadFileIsCreated) {
+  Base(2, {5});
+  std::remove((sys / "jam.JLR").c_str());
+  UtilRenumberJamAll(0x03FFFFFF);
+  EXPECT_TRUE(sys.Exists("jam.JLR"));
+  EXPECT_NE(LogText().find("[JAM.RenumberArea] LastRead file does exist; creating "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv::util
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+
+#include "msgbase/jam_area.h"
+
+namespace korv::util {
+namespace {
+
+TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
+  Base(600, {10, 7, 5});
+  sys.Write("jam.JLR", LastRead({{300, 400}, {10, 609}}));
+  auto files = [&] { return std::vector<std::string>{sys.Read("jam.JHR"), sys.Read("jam.JDX"), sys.Read("jam.JLR")}; };
+  const std::vector<std::string> old = files();
+  auto restore = [&] {
+    sys.Write("jam.JHR", old[0]);
+    sys.Write("jam.JDX", old[1]);
+    sys.Write("jam.JLR", old[2]);
+    for (const char* f : {"jam.$NH", "jam.$NX", "jam.$NL", "jam.$$S"}) std::remove((sys / f).c_str());
+  };
+  auto runInChild = [&](int delay) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      UtilRenumberJamAll(0x03FFFFFF);
+      _exit(0);
+    }
+    if (delay >= 0) {
+      usleep(useconds_t(delay));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  };
+  auto start = std::chrono::steady_clock::now();
+  runInChild(-1);
+  const int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const std::vector<std::string> renumbered = files();
+  ASSERT_NE(renumbered, old);
+  for (int step = 0; step <= 30; ++step) {
+    restore();
+    runInChild(full * step / 25);
+    {
+      JamBase next;  // the next program to open the base completes what was left
+      next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
+    }
+    std::vector<std::string> now = files();
+    ASSERT_TRUE(now == old || now == renumbered) << "killed after " << full * step / 25 << " microseconds";
+  }
+}
+
+}  // namespace
+}  // namespace korv::util

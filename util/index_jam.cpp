@@ -1,0 +1,226 @@
+#include "util/index_jam.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+#include "msgbase/jam_area.h"
+#include "msgbase/jam_lastread.h"
+#include "msgbase/jam_layout.h"
+#include "msgbase/jam_read.h"
+#include "platform/filelock.h"
+#include "platform/hostfile.h"
+#include "platform/swap.h"
+#include "runtime/failure.h"
+#include "runtime/log.h"
+#include "ui/text.h"
+
+namespace korv::util {
+
+namespace {
+
+constexpr uint64_t kAdviseGap = 8192;
+
+std::string Record(uint32_t crc, uint32_t offset) {
+  std::array<uint8_t, jamidx::kSize> bytes{};
+  PutJamIndexRecord(bytes, JamIndexRecord{crc, offset});
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The receiver's name as a message holds it (36 characters), for the index's CRC.
+uint32_t ReceiverCrc(const std::string& subfieldBytes) {
+  std::vector<JamSubfield> subs;
+  JamParseSubfields(subfieldBytes, subs);
+  for (const JamSubfield& s : subs)
+    if (s.id == kJamReceiver) return JamCrc(s.data.substr(0, 36));
+  return JamCrc("");
+}
+
+// Every message of the header file; false when nothing could be read.
+std::vector<JamIndexEntry> ReadEntries(const JamBase& b) {
+  std::vector<JamIndexEntry> out;
+  JamHeaderWalker walker(b);
+  JamMessage m;
+  while (walker.Next(m))
+    out.push_back({m.header.Dword(jamhdr::MsgNum), (m.header.Dword(jamhdr::Attribute) & jamhdr::kDeleted) != 0,
+                   ReceiverCrc(m.subfields), m.offset});
+  return out;
+}
+
+// A complete, flushed work file; its descriptor stays open (and locked) in keep when asked.
+bool WriteWork(const std::string& name, const std::string& bytes, int* keep = nullptr) {
+  int fd = CreateFile(name, CreateMode::Truncate);
+  if (fd < 0) return false;
+  if (keep) LockFirstByte(fd);  // the lock goes with the file when it takes the base's name
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  if (keep && ok) *keep = fd;
+  else close(fd);
+  return ok;
+}
+
+bool Replace(const std::string& base, std::vector<Replacement> set, const std::string& area) {
+  SwapFailure failure;
+  if (SwapCommit(base + ".$$S", set, failure)) return true;
+  LogTimed("[JAM] Unable to put the new files in place for " + area + ": " + failure.Describe());
+  return false;
+}
+
+bool OpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name) {
+  if (b.Open(JamMode::Exclusive, name, area.Text(area::FidoPath))) return true;
+  LogTimed("[JAM] Unable to access " + name);
+  return false;
+}
+
+std::string WithBaseNumber(JamBaseHeader h, uint32_t number) {
+  h.SetDword(jambase::BaseMsgNum, number);
+  h.SetDword(jambase::ModCounter, h.Dword(jambase::ModCounter) + 1);
+  return std::string(h.bytes.begin(), h.bytes.end());
+}
+
+}  // namespace
+
+JamIndexResult BuildJamIndex(const std::vector<JamIndexEntry>& messages, const std::string& areaName,
+                             uint64_t jhrSize) {
+  JamIndexResult r;
+  if (messages.empty()) return r;
+  r.baseNumber = messages.front().number;
+  const uint64_t headersThatFit = jhrSize / jamhdr::kSize + 1;
+  for (const JamIndexEntry& m : messages) {
+    if (m.deleted) continue;
+    const int64_t position = (int64_t(m.number) - int64_t(r.baseNumber)) * jamidx::kSize;
+    if (position < int64_t(r.jdx.size())) {
+      LogTimed("[JAM] Wrong order for message " + std::to_string(m.number) + "; Skipping for now;");
+      LogIndented("Please renumber " + areaName);
+      continue;
+    }
+    const uint64_t gap = uint64_t(position) - r.jdx.size();
+    if (gap / jamidx::kSize > headersThatFit) {
+      // More missing numbers than the header file has room for messages: a damaged number.
+      LogTimed("[JAM] Message number " + std::to_string(m.number) + " is out of all proportion in " + areaName +
+               "; index not rebuilt");
+      r.ok = false;
+      return r;
+    }
+    if (gap > kAdviseGap) LogTimed("[JAM] Advise: renumber " + areaName + " to save space");
+    while (r.jdx.size() < uint64_t(position)) r.jdx += Record(kJamNone, kJamNone);
+    r.jdx += Record(m.receiverCrc, m.headerOffset);
+    ++r.indexed;
+  }
+  return r;
+}
+
+bool JamIndexArea(const AreaRecord& area, Progress& progress) {
+  progress.AreaType("JAM        ");
+  const std::string name = TrimRight(area.Text(area::FidoName));
+  JamBase b;
+  if (!OpenExclusive(b, area, name)) return false;
+  std::vector<JamIndexEntry> messages = ReadEntries(b);
+  JamIndexResult r = BuildJamIndex(messages, name, JamBase::Size(b.Jhr()));
+  if (!r.ok) return false;
+  const std::string base = b.Base();
+  if (!WriteWork(base + ".$NX", r.jdx)) {
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to recreate index file for " + name);
+    return false;
+  }
+  if (!messages.empty() && b.Header().Dword(jambase::BaseMsgNum) != r.baseNumber) {
+    b.Header().SetDword(jambase::BaseMsgNum, r.baseNumber);
+    b.WriteBaseHeader();
+  }
+  Replace(base, {{base + ".$NX", JamFile(base, ".JDX"), ""}}, name);
+  progress.ThisArea(r.indexed, 0);
+  return false;
+}
+
+namespace {
+
+// The last-read records with every pointer moved from its old number to the new one, then
+// pointers that fit no message reset to 1. Logged as always.
+void MoveLastRead(std::vector<JamLastRead>& records, const std::unordered_map<uint32_t, uint32_t>& renumbered,
+                  uint32_t highest) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    for (auto [field, text] : {std::pair{&JamLastRead::lastRead, "LastReadMsg"}, {&JamLastRead::highRead, "HighReadMsg"}}) {
+      uint32_t& v = records[i].*field;
+      if (auto it = renumbered.find(v); it != renumbered.end()) v = it->second;
+      if (int32_t(v) <= 0 || (highest != 0 && v > highest)) {
+        LogTimed(std::string("[JAM.RenumberArea] Invalid ") + text + " in JLR file (offset " +
+                 std::to_string(i * jamlr::kSize) + "), resetting to 1");
+        v = 1;
+      }
+    }
+  }
+}
+
+std::string LastReadBytes(const std::vector<JamLastRead>& records) {
+  std::string out;
+  for (const JamLastRead& r : records) {
+    std::array<uint8_t, jamlr::kSize> b{};
+    PutDword(b, jamlr::UserCrc, r.userCrc);
+    PutDword(b, jamlr::UserId, r.userId);
+    PutDword(b, jamlr::LastRead, r.lastRead);
+    PutDword(b, jamlr::HighRead, r.highRead);
+    out.append(b.begin(), b.end());
+  }
+  return out;
+}
+
+bool ReadLastRead(const std::string& base, const std::string& name, std::vector<JamLastRead>& records) {
+  switch (JamReadLastRead(base, name, records)) {
+    case JamLastReadStatus::Read: return true;
+    case JamLastReadStatus::Unusable: return false;
+    case JamLastReadStatus::Missing: break;
+  }
+  LogTimed("[JAM.RenumberArea] LastRead file does exist; creating " + base + ".JLR");
+  int fd = CreateFile(base + ".JLR", CreateMode::Exclusive);
+  if (fd < 0) {
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM.RenumberArea] Cannot create above mentioned file");
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+bool JamRenumberArea(const AreaRecord& area, Progress& progress) {
+  progress.AreaType("JAM        ");
+  const std::string name = TrimRight(area.Text(area::FidoName));
+  JamBase b;
+  if (!OpenExclusive(b, area, name)) return false;
+  const std::string base = b.Base();
+  std::vector<JamLastRead> lastRead;
+  if (!ReadLastRead(base, name, lastRead)) return false;
+  std::string jhr(JamBase::Size(b.Jhr()), '\0');
+  if (pread(b.Jhr(), jhr.data(), jhr.size(), 0) != ssize_t(jhr.size())) return false;
+
+  // Every header in file order gets the next number; the old numbers are mapped first, so a
+  // pointer is moved once however the numbers were ordered.
+  std::vector<JamIndexEntry> messages = ReadEntries(b);
+  std::unordered_map<uint32_t, uint32_t> renumbered;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const uint32_t n = uint32_t(i + 1);
+    renumbered.emplace(messages[i].number, n);
+    messages[i].number = n;
+    for (int k = 0; k < 4; ++k) jhr[messages[i].headerOffset + jamhdr::MsgNum + k] = char(n >> (8 * k));
+    progress.AddDone();
+  }
+  MoveLastRead(lastRead, renumbered, uint32_t(messages.size()));
+  const std::string header = WithBaseNumber(b.Header(), 1);
+  std::copy(header.begin(), header.end(), jhr.begin());
+  JamIndexResult index = BuildJamIndex(messages, name, jhr.size());
+  int newHeaders = -1;
+  bool written = WriteWork(base + ".$NH", jhr, &newHeaders) && WriteWork(base + ".$NX", index.jdx) &&
+                 WriteWork(base + ".$NL", LastReadBytes(lastRead));
+  if (written) {
+    Replace(base, {{base + ".$NH", JamFile(base, ".JHR"), ""}, {base + ".$NX", JamFile(base, ".JDX"), ""},
+                   {base + ".$NL", JamFile(base, ".JLR"), ""}}, name);
+  } else {
+    LogTimed("[JAM] Unable to write the renumbered files of " + name);
+    for (const char* w : {".$NH", ".$NX", ".$NL"}) RemoveFile(base + w);
+  }
+  if (newHeaders >= 0) close(newHeaders);
+  return false;
+}
+
+}  // namespace korv::util
