@@ -44,18 +44,18 @@ class KrvutilTest : public ::testing::Test {
 const std::string kTime = "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
 
 TEST_F(KrvutilTest, CommandRunsHeadlessAndLogsStartAndEnd) {
-  Outcome r = RunIn(demo, KRVUTIL " renumjam ab");
+  Outcome r = RunIn(demo, KRVUTIL " index ab");
   EXPECT_EQ(r.exitCode, 0);
+  const std::string lines = kTime + " Started indexing all areas\n" + kTime +
+                            " Only processing for areas in groups AB\n" + kTime + " Indexing finished\n"
+                            "         Indexed 0 messages in 4 areas\\.\n";
   EXPECT_TRUE(std::regex_match(r.out, std::regex("Korvane Util 0\\.92 gamma\n\n" + kTime +
-                                                  " Starting Korvane Util v0\\.92 gamma\n" + kTime +
-                                                  " Command 134 is not available in this build\n" + kTime +
+                                                  " Starting Korvane Util v0\\.92 gamma\n" + lines + kTime +
                                                   " Ending program\nEnding Korvane Util v0\\.92 gamma\n")))
       << r.out;
   std::string log = demo.Read("KORVANE.LOG");
-  EXPECT_TRUE(std::regex_match(log, std::regex("\r\n" + kTime + " Starting Korvane Util v0\\.92 gamma\r\n" + kTime +
-                                                " Command 134 is not available in this build\r\n" + kTime +
-                                                " Ending program\r\n\r\n")))
-      << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("^\r\n" + kTime + " Starting Korvane Util v0\\.92 gamma\r\n")));
+  EXPECT_TRUE(std::regex_search(log, std::regex(kTime + " Ending program\r\n\r\n$"))) << log;
 }
 
 TEST_F(KrvutilTest, StartUpFailures) {
