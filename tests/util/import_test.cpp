@@ -132,3 +132,76 @@ TEST_F(ImportTest, IntoAJamArea) {
 
 }  // namespace
 }  // namespace korv::util
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <set>
+
+#include "bench/squish_fixture.h"
+#include "msgbase/msgread.h"
+
+namespace korv::util {
+namespace {
+
+TEST_F(ImportTest, KilledAtAnyMomentNoNetmailIsLost) {
+  auto fill = [&] {
+    std::filesystem::remove_all(sys / "netmail");
+    std::filesystem::create_directory(sys / "netmail");
+    for (const char* f : {"netsq.SQD", "netsq.SQI", "netsq.$$S"}) std::remove((sys / f).c_str());
+    for (int n = 1; n <= 40; ++n) {
+      Netmail(std::to_string(n) + ".MSG", "Sysop", "280/1", "\001INTL 2:280/1 2:280/9\r");
+      // Each netmail is told apart by its subject.
+      std::string f = sys.Read("netmail/" + std::to_string(n) + ".MSG");
+      std::string subject = "netmail " + std::to_string(n);
+      std::fill(f.begin() + 72, f.begin() + 144, '\0');
+      std::copy(subject.begin(), subject.end(), f.begin() + 72);
+      sys.Write("netmail/" + std::to_string(n) + ".MSG", f);
+    }
+  };
+  auto importInChild = [&](int delay) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      Import();
+      _exit(0);
+    }
+    if (delay >= 0) {
+      usleep(useconds_t(delay));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  };
+  fill();
+  auto start = std::chrono::steady_clock::now();
+  importInChild(-1);
+  const int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  for (int step = 0; step <= 25; ++step) {
+    fill();
+    importInChild(full * step / 20);
+    std::set<std::string> inDirectory, inBase;
+    for (int n = 1; n <= 40; ++n) {
+      std::string name = "netmail/" + std::to_string(n) + ".MSG";
+      if (sys.Exists(name)) inDirectory.insert("netmail " + std::to_string(n));
+    }
+    {
+      SquishBase next;  // whoever opens the base next completes what the kill left
+      AreaRecord area;
+      AreaRead(1, area);
+      next.Open(area);
+    }
+    if (sys.Exists("netsq.SQD"))
+      for (const auto& m : fixture::ReadSquishBase(sys / "netsq").messages) inBase.insert(m.subject);
+    int both = 0;
+    for (int n = 1; n <= 40; ++n) {
+      std::string s = "netmail " + std::to_string(n);
+      ASSERT_TRUE(inDirectory.count(s) || inBase.count(s)) << s << " lost, killed after " << full * step / 20;
+      both += inDirectory.count(s) && inBase.count(s);
+    }
+    EXPECT_LE(both, 1) << "killed after " << full * step / 20;
+  }
+}
+
+}  // namespace
+}  // namespace korv::util
