@@ -4,7 +4,11 @@
 
 #include <vector>
 
+#include "msgbase/jam_area.h"
+#include "msgbase/jam_write.h"
 #include "msgbase/msgheader.h"
+#include "msgbase/squish_area.h"
+#include "msgbase/squish_write.h"
 #include "msgbase/msgwrite.h"
 #include "runtime/ftnaddress.h"
 #include "runtime/ftndate.h"
@@ -17,20 +21,23 @@ namespace korv::demo {
 
 namespace {
 
+enum BaseType : uint8_t { kMsg = 1, kSquish = 2, kJam = 3 };
+
 struct DemoArea {
   const char* tag;
   const char* newsgroup;
   const char* comment;
   char group;
+  BaseType type;
 };
 
 const DemoArea kAreas[] = {
-    {"FIDO.SYSOP", "fido.sysop", "Sysops talking shop", 'A'},
-    {"FIDO.TECH", "fido.tech", "Hardware and software", 'A'},
-    {"FIDO.HUMOR", "fido.humor", "Jokes, clean ones", 'B'},
-    {"NET280.LOCAL", "net280.local", "Our net's own echo", 'B'},
-    {"COMP.OS.LINUX", "comp.os.linux.misc", "Linux from the news side", 'C'},
-    {"REC.RADIO", "rec.radio.amateur.misc", "Radio amateurs", 'C'},
+    {"FIDO.SYSOP", "fido.sysop", "Sysops talking shop", 'A', kMsg},
+    {"FIDO.TECH", "fido.tech", "Hardware and software", 'A', kSquish},
+    {"FIDO.HUMOR", "fido.humor", "Jokes, clean ones", 'B', kJam},
+    {"NET280.LOCAL", "net280.local", "Our net's own echo", 'B', kMsg},
+    {"COMP.OS.LINUX", "comp.os.linux.misc", "Linux from the news side", 'C', kSquish},
+    {"REC.RADIO", "rec.radio.amateur.misc", "Radio amateurs", 'C', kJam},
 };
 
 struct DemoUser {
@@ -61,7 +68,16 @@ void SetUpConfig() {
   ConfigSave();
 }
 
-bool WriteMessages(const std::string& dir, const DemoArea& a) {
+// Stores the current message as message n of the area, in the area's base type.
+bool Store(const AreaRecord& area, const std::string& path, uint16_t n) {
+  switch (area.Byte(area::FidoBaseType)) {
+    case kSquish: return SquishSaveMessage(area);
+    case kJam: return JamSaveMessage(area);
+    default: return MsgWriteMessage(path, n, MsgNewHeader());
+  }
+}
+
+bool WriteMessages(const AreaRecord& area, const std::string& path, const DemoArea& a) {
   const char* subjects[] = {"Welcome to the area", "RE: Welcome to the area", "Weekend plans",
                             "RE: Weekend plans", "RE: Welcome to the area"};
   const char* from[] = {"Anna Uplink", "Bert Downlink", "Carla Point", "Anna Uplink", "Demo Sysop"};
@@ -80,9 +96,11 @@ bool WriteMessages(const std::string& dir, const DemoArea& a) {
     MsgsAddText(kTrailerLine, "--- Korvane demo");
     MsgsAddText(kTrailerLine, " * Origin: Korvane demo (2:280/1)");
     MsgsAddText(kTrailerLine, "SEEN-BY: 280/1 100 101");
-    if (!MsgWriteMessage(dir, n, MsgNewHeader())) return false;
+    if (!Store(area, path, n)) return false;
   }
   MsgsClear();
+  SquishCurrent().Close();
+  JamCurrent().Close();
   return true;
 }
 
@@ -95,11 +113,15 @@ bool AddAreas(const std::string& base) {
     GroupSet groups = 0;
     GroupSetAdd(groups, a.group);
     rec.SetDword(area::Groups, groups);
-    std::string path = base + "echo/" + a.newsgroup + "/";
-    mkdir(path.c_str(), 0777);
-    rec.SetByte(area::FidoBaseType, 1);
+    // A *.MSG area is a directory; Squish and JAM bases are files named after the area.
+    std::string path = base + "echo/" + a.newsgroup;
+    if (a.type == kMsg) {
+      path += "/";
+      mkdir(path.c_str(), 0777);
+    }
+    rec.SetByte(area::FidoBaseType, a.type);
     rec.SetText(area::FidoPath, path);
-    if (AreaAppend(rec) == kNilRecord || !WriteMessages(path, a)) return false;
+    if (AreaAppend(rec) == kNilRecord || !WriteMessages(rec, path, a)) return false;
   }
   return true;
 }
