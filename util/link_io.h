@@ -1,0 +1,31 @@
+// A base file mapped for linking: headers are read from it and links written into it in place.
+// A write reaches the page cache as a pwrite would, without a system call per message (small
+// writes cost microseconds each, which is most of the time of a base of 100,000 messages).
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace korv::util {
+
+class LinkMap {
+ public:
+  LinkMap() = default;
+  ~LinkMap();
+  LinkMap(const LinkMap&) = delete;
+  LinkMap& operator=(const LinkMap&) = delete;
+
+  // Maps the first size bytes of the open read/write file fd; false (errno set) when it cannot.
+  // The caller holds the base's lock, so nobody shortens the file meanwhile.
+  bool Map(int fd, uint64_t size);
+  // The bytes at [offset, offset + count); empty when they do not all lie in the map.
+  std::span<uint8_t> At(uint64_t offset, uint64_t count);
+  uint64_t Size() const { return size_; }
+  // Stores a dword at offset when it differs from what is there; true when it did.
+  bool Put(uint64_t offset, uint32_t value);
+
+ private:
+  uint8_t* bytes_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+}  // namespace korv::util

@@ -1,0 +1,135 @@
+#include "util/link_jam.h"
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "msgbase/jam_area.h"
+#include "platform/hostfile.h"
+#include "runtime/failure.h"
+#include "runtime/log.h"
+#include "tdb/fields.h"
+#include "ui/text.h"
+#include "util/link_io.h"
+#include "util/link_pace.h"
+#include "util/link_jam_records.h"
+
+namespace korv::util {
+
+namespace {
+
+enum class Outcome { Done, Failed, Aborted };
+
+struct Linking {
+  Linking(JamBase& base, Progress& p, std::string areaName) : b(base), progress(p), name(std::move(areaName)) {}
+  JamBase& b;
+  Progress& progress;
+  std::string name;
+  uint32_t baseNumber = 0;
+  std::vector<JamIndexRecord> index;
+  LinkMap jhr;
+  JamReplyLinks links;
+};
+
+// A message header as the base accepts one: after the base header, inside the file, signed.
+std::span<uint8_t> HeaderAt(LinkMap& jhr, uint32_t offset) {
+  if (offset < jambase::kSize) return {};
+  std::span<uint8_t> h = jhr.At(offset, jamhdr::kSize);
+  if (h.empty() || GetDword(h, jamhdr::Signature) != kJamSignature) return {};
+  return h;
+}
+
+void HeaderError(const Linking& l, uint64_t number, const char* end) {
+  LogTimed("[JAM] Error reading message header for " + l.name + " in msg " + std::to_string(number) +
+           ", possible index failure" + end);
+}
+
+// The headers in index order; a header that cannot be read ends the area before anything is
+// written.
+Outcome Scan(Linking& l) {
+  l.links.Reserve(l.index.size());
+  LinkPace pace(l.progress, LinkPace::kItems);
+  for (uint32_t pos = 0; pos < l.index.size(); ++pos) {
+    if (l.index[pos].Missing()) continue;
+    if (pace.Step()) return Outcome::Aborted;
+    std::span<const uint8_t> h = HeaderAt(l.jhr, l.index[pos].headerOffset);
+    if (h.empty()) {
+      HeaderError(l, uint64_t{l.baseNumber} + pos, " ?");
+      return Outcome::Failed;
+    }
+    l.links.Add(GetDword(h, jamhdr::MsgNum), GetDword(h, jamhdr::MsgIdCrc), GetDword(h, jamhdr::ReplyCrc));
+  }
+  return Outcome::Done;
+}
+
+// Every message with a link gets its three link fields, in the header its number names through
+// the index; messages without links keep theirs. Fields already right are not written again.
+Outcome Write(Linking& l) {
+  LinkPace pace(l.progress, LinkPace::kDone);
+  for (const JamLinkRecord& r : l.links.Records()) {
+    pace.Count();
+    if (!r.Linked() || r.number < l.baseNumber) continue;
+    const uint32_t pos = r.number - l.baseNumber;
+    std::span<uint8_t> h;
+    if (pos < l.index.size() && !l.index[pos].Missing()) h = HeaderAt(l.jhr, l.index[pos].headerOffset);
+    if (h.empty()) {
+      HeaderError(l, r.number, "?");
+      return Outcome::Failed;
+    }
+    const uint64_t at = l.index[pos].headerOffset;
+    l.jhr.Put(at + jamhdr::ReplyTo, r.replyTo);
+    l.jhr.Put(at + jamhdr::FirstReply, r.firstReply);
+    l.jhr.Put(at + jamhdr::NextReply, r.nextReply);
+  }
+  return Outcome::Done;
+}
+
+// The base as it is under the lock: its header, index and header file.
+bool Load(Linking& l) {
+  JamBase& b = l.b;
+  std::string problem = b.ReadBaseHeader() ? JamBaseProblem(b.Header(), JamBase::Size(b.Jhr()), JamBase::Size(b.Jdx()))
+                                           : "base header unreadable";
+  if (problem.empty() && !b.ReadIndex(l.index)) problem = "index unreadable";
+  if (!problem.empty()) {
+    LogTimed("[JAM] Damaged messagebase " + l.name + " (" + problem + "); not linked");
+    return false;
+  }
+  l.baseNumber = b.Header().Dword(jambase::BaseMsgNum);
+  if (l.jhr.Map(b.Jhr(), JamBase::Size(b.Jhr()))) return true;
+  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to open " + l.name);
+  return false;
+}
+
+Outcome Run(Linking& l) {
+  if (!Load(l)) return Outcome::Failed;
+  Outcome scanned = Scan(l);
+  if (scanned != Outcome::Done) return scanned;
+  l.progress.Status("Linking ");
+  return Write(l);
+}
+
+}  // namespace
+
+bool UtilLinkJamArea(const AreaRecord& area, Progress& progress) {
+  const std::string name = TrimRight(area.Text(area::FidoName));
+  JamBase& b = JamCurrent();
+  if (!b.Open(JamMode::Shared, name, area.Text(area::FidoPath))) {
+    LogTimed("[JAM] Unable to open " + name);
+    return false;
+  }
+  // Held from the scan to the last link, so no message is stored or purged in between.
+  if (!b.Lock()) {
+    LogTimed("[JAM] Timeout on file lock request for " + b.Base());
+    b.Close();
+    return false;
+  }
+  progress.AreaType("JAM (Mem) ");
+  progress.Status("Scanning");
+  Linking l{b, progress, name};
+  const bool aborted = Run(l) == Outcome::Aborted;
+  b.Close();
+  return aborted;
+}
+
+}  // namespace korv::util

@@ -1,0 +1,48 @@
+// The reply links of a JAM base, built message by message in index order from the MSGID and
+// REPLY CRCs of the headers: a reply goes to the first earlier message whose MSGID CRC is its
+// REPLY CRC, after that message's earlier replies; without such a message it goes after the
+// earlier replies with the same REPLY CRC. All records stay in memory; parents, earlier replies
+// and message numbers are found through hash tables, and the end of each reply chain is
+// remembered, so a base is linked in time linear in its size.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace korv::util {
+
+struct JamLinkRecord {
+  uint32_t number = 0, msgIdCrc = 0, replyCrc = 0;
+  uint32_t replyTo = 0, firstReply = 0, nextReply = 0;
+  bool Linked() const { return replyTo != 0 || firstReply != 0 || nextReply != 0; }
+};
+
+class JamReplyLinks {
+ public:
+  void Reserve(size_t messages);
+  void Add(uint32_t number, uint32_t msgIdCrc, uint32_t replyCrc);
+  const std::vector<JamLinkRecord>& Records() const { return records_; }
+
+ private:
+  // A link names a message by number; with duplicate numbers (a damaged base) it leads to the
+  // first message of that number.
+  std::optional<uint32_t> Numbered(uint32_t number) const;
+  // The last message of the reply chain that starts at from, following next-reply links; for
+  // earlier replies only while the next message has the same REPLY CRC. A walk takes at most
+  // as many steps as there are messages, so a cycle through duplicate numbers ends.
+  uint32_t Last(uint32_t from, bool sameReply);
+  void SetNext(uint32_t at, uint32_t number);
+
+  // Where an earlier walk from a message ended and after how many steps: the next walk from
+  // there goes on from that end. Valid while no link inside a walked chain changes, which only
+  // a damaged base can make happen; then all are forgotten.
+  struct Walked {
+    uint32_t end, steps;
+  };
+  std::vector<JamLinkRecord> records_;
+  std::unordered_map<uint32_t, uint32_t> byMsgId_, byReply_, byNumber_;  // the first message of each
+  std::unordered_map<uint64_t, Walked> walked_;
+};
+
+}  // namespace korv::util
