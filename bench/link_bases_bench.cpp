@@ -1,9 +1,9 @@
 // LINK of Squish and JAM bases of 25,000 and 100,000 generated messages (about 45 and 180 MB:
-// threads with "Re:" subjects, MSGID/REPLY kludges, SEEN-BY and PATH lines). The
-// oldest quarter of each generated run is left out, as a purge would have removed it, so many
-// replies have no parent in the base. Beside each: one read of all the base's files, as `cat`
-// does, with a warm page cache. "Fresh" links a base whose links are all 0; "Again" links a
-// linked base, which changes nothing.
+// threads with "Re:" subjects, MSGID/REPLY kludges, SEEN-BY and PATH lines, a body over 12 KB
+// now and then). The oldest quarter of each generated run is left out, as a purge would have
+// removed it, so many replies have no parent in the base. Beside each: one read of all the
+// base's files, as `cat` does, with a warm page cache. "Fresh" links a base whose links are
+// all 0; "Again" links a linked base, which changes nothing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,7 +59,7 @@ std::vector<fixture::FixtureMessage> Messages(uint32_t n) {
   fixture::MsgDirOptions options;
   options.messages = n + n / 3;
   options.seed = 14;
-  options.longBodyEvery = 0;
+  options.longBodyEvery = 100;
   std::vector<fixture::FixtureMessage> all = fixture::MakeMessages(options);
   return std::vector<fixture::FixtureMessage>(all.end() - n, all.end());
 }
