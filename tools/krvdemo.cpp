@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
+#include "runtime/log.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/database_files.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     }
   }
   if (fresh) {
+    LogSetFileName(dir + "KORVANE.LOG");  // what the message bases say goes to the demo's log
     bool filled = DbOpenAll(DbUser::Utility, dir) && demo::FillDemoSystem(dir);
     DbCloseAll();
     if (!filled) {

@@ -11,6 +11,7 @@
 #include "util/link_jam.h"
 #include "util/link_msg.h"
 #include "util/link_squish.h"
+#include "util/purge_jam.h"
 #include "util/purge_msg.h"
 #include "util/purge_squish.h"
 #include "util/renum_msg.h"
@@ -73,6 +74,11 @@ bool Process(Run& r, const AreaRecord& area) {
   uint8_t type = area.Byte(area::FidoBaseType);
   if (type == 4) {
     if (r.command.pcBoard) LogTimed(r.command.pcBoard);
+    return false;
+  }
+  if (TrimRight(area.Text(area::FidoPath)).empty()) {
+    // Without a path the base would be looked for in whatever the current directory is.
+    LogTimed("[Driver] " + TrimRight(area.Text(area::FidoName)) + " has no Fido path; skipped");
     return false;
   }
   AreaOperation op = For(r.command.ops, type);
@@ -151,7 +157,7 @@ std::string Count(uint32_t n) { return std::to_string(n); }
 const Command kLink = {" Link ", "Started linking messages in areas", "Cannot link PC-Board areas yet", nullptr,
                        Types::AnyBase, false, false, {UtilLinkArea, UtilLinkSquishArea, UtilLinkJamArea}};
 const Command kPurge = {" Purge ", "Started purging all areas", "Cannot purge PC-Board areas yet", nullptr,
-                        Types::AnyBase, false, true, {UtilPurgeArea, SquishPurge, nullptr}};
+                        Types::AnyBase, false, true, {UtilPurgeArea, SquishPurge, JAMPurge}};
 const Command kIndex = {" Index ", "Started indexing all areas", "Cannot yet re-index for PC-board",
                         "Rebuilding Index ", Types::AnyBase, false, true, {MsgIndexArea, SquishIndexArea, JamIndexArea}};
 const Command kRenumJam = {" Renumber ", "Started renumbering all JAM areas", nullptr, nullptr,

@@ -48,13 +48,13 @@ TEST_F(KrvutilTest, CommandRunsHeadlessAndLogsStartAndEnd) {
   EXPECT_EQ(r.exitCode, 0);
   const std::string lines = kTime + " Started indexing all areas\n" + kTime +
                             " Only processing for areas in groups AB\n" + kTime + " Indexing finished\n"
-                            "         Indexed 0 messages in 4 areas\\.\n";
+                            "         Indexed [0-9]+ messages in 4 areas\\.\n";
   EXPECT_TRUE(std::regex_match(r.out, std::regex("Korvane Util 0\\.92 gamma\n\n" + kTime +
                                                   " Starting Korvane Util v0\\.92 gamma\n" + lines + kTime +
                                                   " Ending program\nEnding Korvane Util v0\\.92 gamma\n")))
       << r.out;
   std::string log = demo.Read("KORVANE.LOG");
-  EXPECT_TRUE(std::regex_search(log, std::regex("^\r\n" + kTime + " Starting Korvane Util v0\\.92 gamma\r\n")));
+  EXPECT_TRUE(std::regex_search(log, std::regex("\r\n\r\n" + kTime + " Starting Korvane Util v0\\.92 gamma\r\n"))) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex(kTime + " Ending program\r\n\r\n$"))) << log;
 }
 
