@@ -1,0 +1,125 @@
+#include "util/purge_jam.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "msgbase/jam_area.h"
+#include "platform/hostfile.h"
+#include "runtime/failure.h"
+#include "runtime/log.h"
+#include "ui/text.h"
+#include "util/purge_jam_plan.h"
+#include "util/purge_jam_write.h"
+#include "util/purge_msg.h"
+
+namespace korv::util {
+
+namespace {
+
+bool SameFile(int fd, const std::string& stored) {
+  std::string host;
+  bool exists = false;
+  struct stat open {}, named {};
+  return fstat(fd, &open) == 0 && LocateFile(stored, host, exists) && exists && stat(host.c_str(), &named) == 0 &&
+         open.st_ino == named.st_ino && open.st_dev == named.st_dev;
+}
+
+// Whether another program's rewrite put new files in place while the lock was awaited: the open
+// descriptors then belong to files that are no longer the base.
+bool Replaced(const JamBase& b) {
+  return !SameFile(b.Jhr(), JamFile(b.Base(), ".JHR")) || !SameFile(b.Jdt(), JamFile(b.Base(), ".JDT")) ||
+         !SameFile(b.Jdx(), JamFile(b.Base(), ".JDX"));
+}
+
+enum class Access { Open, Unable, Locked };
+
+// The base opened and locked for the whole purge, and its header read under the lock.
+Access OpenLocked(JamBase& b, const std::string& name, const std::string& path) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!b.Open(JamMode::Shared, name, path)) return Access::Unable;
+    if (!b.Lock()) return Access::Locked;
+    if (!Replaced(b)) return b.ReadBaseHeader() ? Access::Open : Access::Unable;
+    b.Close();
+  }
+  return Access::Locked;
+}
+
+uint64_t BaseSize(const JamBase& b) { return JamBase::Size(b.Jhr()) + JamBase::Size(b.Jdt()) + JamBase::Size(b.Jdx()); }
+
+bool ReadWhole(int fd, std::vector<uint8_t>& bytes) {
+  bytes.resize(JamBase::Size(fd));
+  for (size_t at = 0; at < bytes.size();) {
+    ssize_t n = pread(fd, bytes.data() + at, bytes.size() - at, off_t(at));
+    if (n <= 0) return false;
+    at += size_t(n);
+  }
+  return true;
+}
+
+void ResultLine(uint64_t oldSize, uint64_t newSize, const std::string& name) {
+  LogIndented("JAM    Old: " + PadLeftBlank(std::to_string(oldSize), 8) + "b New: " +
+              PadLeftBlank(std::to_string(newSize), 8) + "b Saves: " +
+              PadLeftBlank(std::to_string(SavedPercent(oldSize, std::min(newSize, oldSize))), 3) + "% in " + name);
+}
+
+// Reads what the plan needs; false (reported) when the base is damaged or cannot be read.
+bool Load(JamBase& b, std::vector<JamIndexRecord>& index, std::vector<uint8_t>& jhr) {
+  const std::string problem = JamBaseProblem(b.Header(), JamBase::Size(b.Jhr()), JamBase::Size(b.Jdx()));
+  if (!problem.empty()) {
+    LogTimed("[JAM] Damaged messagebase " + b.AreaName() + " (" + problem + "); not purged");
+    return false;
+  }
+  if (!b.ReadIndex(index)) {
+    ReportDosError(DosErrorFromErrno(errno), "[JAMPurge] Error accessing index file");
+    return false;
+  }
+  if (ReadWhole(b.Jhr(), jhr)) return true;
+  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to access " + b.AreaName());
+  return false;
+}
+
+// True when the user aborted.
+bool Purge(JamBase& b, const AreaRecord& area, Progress& progress) {
+  const uint64_t oldSize = BaseSize(b);
+  if (JamBase::Size(b.Jdx()) == 0) {
+    ResultLine(oldSize, oldSize, b.AreaName());
+    return false;
+  }
+  std::vector<JamIndexRecord> index;
+  std::vector<uint8_t> jhr;
+  if (!Load(b, index, jhr)) return false;
+  const JamPurgeSource source{jhr, JamBase::Size(b.Jdt()), index, b.Header().Dword(jambase::BaseMsgNum), b.AreaName()};
+  JamPurgePlan plan;
+  if (!JamPurgeScan(source, PurgeCutOff(area.Word(area::FidoAge)), plan)) return false;
+  progress.AddDone(uint32_t(std::count_if(index.begin(), index.end(), [](auto& r) { return !r.Missing(); })));
+  JamPurgeLimit(area.Word(area::FidoLimit), plan);
+  uint64_t newSize = 0;
+  switch (JamWritePurged(b, jhr, plan, progress, newSize)) {
+    case JamPurgeResult::Aborted: return true;
+    case JamPurgeResult::Failed: return false;
+    case JamPurgeResult::Purged: break;
+  }
+  progress.AddPurgedBytes(oldSize > newSize ? oldSize - newSize : 0);
+  ResultLine(oldSize, newSize, b.AreaName());
+  return false;
+}
+
+}  // namespace
+
+bool JAMPurge(const AreaRecord& area, Progress& progress) {
+  progress.AreaType("JAM       ");
+  progress.Status("Purge             ");
+  const std::string name = TrimRight(area.Text(area::FidoName)), path = TrimRight(area.Text(area::FidoPath));
+  JamBase b;
+  switch (OpenLocked(b, name, path)) {
+    case Access::Unable: LogTimed("[JAM] Unable to access " + name); return false;
+    case Access::Locked: LogTimed("[JAM] Time-out on file lock request for " + path); return false;
+    case Access::Open: break;
+  }
+  return Purge(b, area, progress);
+}
+
+}  // namespace korv::util

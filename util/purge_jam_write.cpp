@@ -1,0 +1,224 @@
+#include "util/purge_jam_write.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "msgbase/baselock.h"
+#include "platform/filelock.h"
+#include "platform/hostfile.h"
+#include "platform/swap.h"
+#include "runtime/failure.h"
+#include "runtime/log.h"
+
+namespace korv::util {
+
+namespace {
+
+constexpr size_t kBlock = 1 << 20;
+constexpr uint64_t kAdviseGap = 8192;  // bytes of missing-number records in one gap
+constexpr size_t kEscEvery = 1024;     // texts copied between two looks at the keyboard
+
+struct TextRun {
+  uint64_t offset, length;  // in the old .JDT
+};
+
+// The new .JHR and .JDX in memory, and the old texts in the order of the new .JDT.
+struct NewBase {
+  std::string jhr, jdx;
+  std::vector<TextRun> texts;
+  uint64_t textSize = 0;
+};
+
+// Texts that follow each other in the old file are copied as one.
+void AddText(NewBase& n, uint64_t offset, uint64_t length) {
+  n.textSize += length;
+  if (length == 0) return;
+  if (!n.texts.empty() && n.texts.back().offset + n.texts.back().length == offset) n.texts.back().length += length;
+  else n.texts.push_back({offset, length});
+}
+
+void AddIndex(NewBase& n, uint32_t position, uint32_t receiverCrc, const std::string& area) {
+  const uint64_t at = uint64_t{position} * jamidx::kSize;
+  if (at - n.jdx.size() > kAdviseGap) LogTimed("[JAM] Advise: renumber " + area + " to save space");
+  n.jdx.resize(at, '\xFF');  // missing-number records
+  uint8_t record[jamidx::kSize];
+  PutJamIndexRecord(record, {receiverCrc, uint32_t(n.jhr.size())});
+  n.jdx.append(reinterpret_cast<const char*>(record), sizeof record);
+}
+
+NewBase Build(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan) {
+  NewBase n;
+  JamBaseHeader base = old.Header();
+  base.SetDword(jambase::ModCounter, base.Dword(jambase::ModCounter) + plan.passes);
+  base.SetDword(jambase::ActiveMsgs, uint32_t(plan.kept.size()));
+  base.SetDword(jambase::BaseMsgNum, plan.baseNumber);
+  n.jhr.assign(reinterpret_cast<const char*>(base.bytes.data()), base.bytes.size());
+  for (const JamPurgeKept& k : plan.kept) {
+    JamMsgHeader h;
+    std::copy_n(jhr.begin() + k.headerOffset, jamhdr::kSize, h.bytes.begin());
+    AddIndex(n, k.number - plan.baseNumber, k.receiverCrc, old.AreaName());
+    const uint64_t textAt = n.textSize;
+    AddText(n, h.Dword(jamhdr::TextOffset), h.Dword(jamhdr::TextLength));
+    h.SetDword(jamhdr::TextOffset, uint32_t(textAt));
+    n.jhr.append(reinterpret_cast<const char*>(h.bytes.data()), h.bytes.size());
+    n.jhr.append(reinterpret_cast<const char*>(jhr.data()) + k.headerOffset + jamhdr::kSize,
+                 h.Dword(jamhdr::SubfieldLength));
+  }
+  return n;
+}
+
+// Copies ranges of the old .JDT to the new one through two large buffers, so that neighbouring
+// texts cost no read or write of their own.
+class TextCopy {
+ public:
+  TextCopy(int from, int to) : from_(from), to_(to), window_(kBlock) {}
+  bool Append(TextRun run);
+  bool Flush() {
+    bool ok = WriteAll(to_, out_.data(), out_.size());
+    out_.clear();
+    return ok;
+  }
+
+ private:
+  int from_, to_;
+  std::vector<char> window_;
+  uint64_t windowStart_ = 0, windowSize_ = 0;
+  std::string out_;
+};
+
+bool TextCopy::Append(TextRun r) {
+  while (r.length > 0) {
+    if (r.offset < windowStart_ || r.offset >= windowStart_ + windowSize_) {
+      ssize_t n = pread(from_, window_.data(), window_.size(), off_t(r.offset));
+      if (n <= 0) return false;
+      windowStart_ = r.offset;
+      windowSize_ = uint64_t(n);
+    }
+    const uint64_t at = r.offset - windowStart_, n = std::min(r.length, windowSize_ - at);
+    out_.append(window_.data() + at, n);
+    r.offset += n;
+    r.length -= n;
+    if (out_.size() >= kBlock && !Flush()) return false;
+  }
+  return true;
+}
+
+struct WorkFile {
+  std::string name, target;
+  int fd = -1;
+};
+
+class Writer {
+ public:
+  Writer(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan, Progress& progress)
+      : old_(old), area_(old.AreaName()), progress_(progress), new_(Build(old, jhr, plan)) {}
+  ~Writer() {
+    for (WorkFile& w : work_)
+      if (w.fd >= 0) close(w.fd);
+  }
+  JamPurgeResult Run();
+  uint64_t Size() const { return new_.jhr.size() + new_.textSize + new_.jdx.size(); }
+
+ private:
+  bool Create(WorkFile& w);
+  bool Write(WorkFile& w, const std::string& bytes, const char* failure);
+  JamPurgeResult CopyTexts();
+  bool Commit();
+  void Discard();
+  bool Report(int err, const std::string& text);
+
+  JamBase& old_;
+  const std::string area_;
+  Progress& progress_;
+  NewBase new_;
+  WorkFile work_[3] = {{JamFile(old_.Base(), ".$$H"), JamFile(old_.Base(), ".JHR")},
+                       {JamFile(old_.Base(), ".$$T"), JamFile(old_.Base(), ".JDT")},
+                       {JamFile(old_.Base(), ".$$I"), JamFile(old_.Base(), ".JDX")}};
+};
+
+JamPurgeResult Writer::Run() {
+  for (WorkFile& w : work_)
+    if (!Create(w)) return JamPurgeResult::Failed;
+  LockFirstByte(work_[0].fd);  // the new .JHR is locked the moment it exists
+  if (!Write(work_[0], new_.jhr, "[JAM] Error writing to new areabase files in ")) return JamPurgeResult::Failed;
+  if (JamPurgeResult copied = CopyTexts(); copied != JamPurgeResult::Purged) return copied;
+  if (!Write(work_[2], new_.jdx, "[JAM] Error writing new index entry for ") || !Commit())
+    return JamPurgeResult::Failed;
+  return JamPurgeResult::Purged;
+}
+
+bool Writer::Create(WorkFile& w) {
+  w.fd = CreateFile(w.name, CreateMode::Truncate);
+  return w.fd >= 0 || Report(errno, "[JAM] Unable to create new base for " + area_);
+}
+
+bool Writer::Write(WorkFile& w, const std::string& bytes, const char* failure) {
+  return (WriteAll(w.fd, bytes.data(), bytes.size()) && fsync(w.fd) == 0) || Report(errno, failure + area_);
+}
+
+JamPurgeResult Writer::CopyTexts() {
+  TextCopy copy(old_.Jdt(), work_[1].fd);
+  for (size_t i = 0; i < new_.texts.size(); ++i) {
+    if (i % kEscEvery == 0 && progress_.EscPressed()) {
+      Discard();
+      return JamPurgeResult::Aborted;
+    }
+    if (!copy.Append(new_.texts[i])) break;
+  }
+  if (copy.Flush() && fsync(work_[1].fd) == 0) return JamPurgeResult::Purged;
+  Discard();
+  LogTimed("[JAM] Error copying to new base for " + area_);
+  return JamPurgeResult::Failed;
+}
+
+// The old base stays locked throughout, and the new .JHR is locked from its creation, so no
+// message can be stored into either while the names change hands.
+bool Writer::Commit() {
+  SwapFailure failure;
+  const std::string intent = BaseSwapIntent(old_.Base());
+  if (SwapCommit(intent, {{work_[0].name, work_[0].target, ""}, {work_[1].name, work_[1].target, ""},
+                          {work_[2].name, work_[2].target, ""}},
+                 failure))
+    return true;
+  // Until the intent file is whole nothing was renamed; after that the new files are the base
+  // and stay for the next open to finish the swap.
+  if (failure.from.empty()) {
+    RemoveFile(intent);
+    Discard();
+  }
+  ReportDosError(DosErrorFromErrno(failure.err, IoDirection::Write),
+                 "[JAM] Error while putting new base in place for " + area_);
+  LogIndented(failure.Describe());
+  return false;
+}
+
+void Writer::Discard() {
+  for (WorkFile& w : work_) {
+    if (w.fd >= 0) close(w.fd);
+    w.fd = -1;
+    RemoveFile(w.name);
+  }
+}
+
+// The work files go before the report, which ends the program when the disk is full.
+bool Writer::Report(int err, const std::string& text) {
+  Discard();
+  ReportDosError(DosErrorFromErrno(err, IoDirection::Write), text);
+  return false;
+}
+
+}  // namespace
+
+JamPurgeResult JamWritePurged(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan,
+                              Progress& progress, uint64_t& newSize) {
+  Writer w(old, jhr, plan, progress);
+  JamPurgeResult result = w.Run();
+  newSize = w.Size();
+  return result;
+}
+
+}  // namespace korv::util
