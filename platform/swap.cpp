@@ -14,6 +14,8 @@ namespace korv {
 
 namespace {
 
+constexpr char kEndMark[] = "END\n";
+
 bool Exists(const std::string& stored) {
   std::string host;
   bool exists = false;
@@ -50,6 +52,7 @@ bool Complete(const Replacement& r, SwapFailure& failure) {
 bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& set, SwapFailure& failure) {
   std::string text;
   for (const Replacement& r : set) text += r.work + "\t" + r.target + "\t" + r.backup + "\n";
+  text += kEndMark;
   int fd = CreateFile(intentFile, CreateMode::Truncate);
   bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
   if (fd >= 0) close(fd);
@@ -57,16 +60,24 @@ bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& 
   return FlushDirectoryOf(intentFile);
 }
 
+// The replacements of a whole intent file; none when it lacks its end mark, which means it was
+// cut short while being written, before any rename began.
 std::vector<Replacement> ReadIntent(const std::string& intentFile) {
   std::vector<Replacement> set;
   TextFileReader in;
   if (!in.Open(intentFile)) return set;
   std::string line;
+  bool complete = false;
   while (in.ReadLine(line)) {
+    if (line + "\n" == kEndMark) {
+      complete = true;
+      break;
+    }
     size_t a = line.find('\t'), b = line.find('\t', a == std::string::npos ? a : a + 1);
     if (a == std::string::npos || b == std::string::npos) continue;
     set.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
   }
+  if (!complete) set.clear();
   return set;
 }
 
@@ -103,6 +114,10 @@ bool SwapCommit(const std::string& intentFile, const std::vector<Replacement>& s
 SwapRecovery SwapRecover(const std::string& intentFile, SwapFailure& failure) {
   if (!Exists(intentFile)) return SwapRecovery::NothingToDo;
   std::vector<Replacement> set = ReadIntent(intentFile);
+  if (set.empty()) {
+    RemoveFile(intentFile);
+    return SwapRecovery::NothingToDo;
+  }
   return CompleteAll(intentFile, set, failure) ? SwapRecovery::Completed : SwapRecovery::Failed;
 }
 

@@ -15,23 +15,8 @@ namespace korv {
 inline constexpr char kConfigFile[] = "KRVCFG.TDB";
 inline constexpr char kConfigHeader[] = "Korvane Config 17";
 
-// The 17997 bytes of the record, with typed access at the layout's offsets. Bytes no field
-// names are kept exactly as read.
-class ConfigRecord {
- public:
-  std::array<uint8_t, cfg::kRecordSize> bytes{};
-
-  std::span<uint8_t> Span() { return bytes; }
-  std::span<const uint8_t> Span() const { return bytes; }
-  std::string Text(TextField f) const { return GetText(bytes, f); }
-  void SetText(TextField f, std::string_view s) { PutText(bytes, f, s); }
-  uint8_t Byte(uint32_t off) const { return bytes[off]; }
-  void SetByte(uint32_t off, uint8_t v) { bytes[off] = v; }
-  uint16_t Word(uint32_t off) const { return GetWord(bytes, off); }
-  void SetWord(uint32_t off, uint16_t v) { PutWord(bytes, off, v); }
-  int32_t Long(uint32_t off) const { return GetLong(bytes, off); }
-  void SetLong(uint32_t off, int32_t v) { PutLong(bytes, off, v); }
-};
+// The 17997 bytes of the record, with typed access at the layout's offsets.
+class ConfigRecord : public FixedRecord<cfg::kRecordSize> {};
 
 // Who loads: the editor creates a missing file with the defaults, everybody else refuses.
 enum class ConfigUser { Reader, Editor };

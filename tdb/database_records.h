@@ -18,24 +18,7 @@
 namespace korv {
 
 template <uint16_t N>
-class DbRecord {
- public:
-  static constexpr uint16_t kSize = N;
-  std::array<uint8_t, N> bytes{};
-
-  std::span<uint8_t> Span() { return bytes; }
-  std::span<const uint8_t> Span() const { return bytes; }
-  std::string Text(TextField f) const { return GetText(bytes, f); }
-  void SetText(TextField f, std::string_view s) { PutText(bytes, f, s); }
-  uint8_t Byte(uint32_t off) const { return bytes[off]; }
-  void SetByte(uint32_t off, uint8_t v) { bytes[off] = v; }
-  uint16_t Word(uint32_t off) const { return GetWord(bytes, off); }
-  void SetWord(uint32_t off, uint16_t v) { PutWord(bytes, off, v); }
-  uint32_t Dword(uint32_t off) const { return GetDword(bytes, off); }
-  void SetDword(uint32_t off, uint32_t v) { PutDword(bytes, off, v); }
-  int32_t Long(uint32_t off) const { return GetLong(bytes, off); }
-  void SetLong(uint32_t off, int32_t v) { PutLong(bytes, off, v); }
-};
+using DbRecord = FixedRecord<N>;
 
 // AREABASE.TDB: one echomail, netmail or local area.
 namespace area {

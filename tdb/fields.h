@@ -1,6 +1,7 @@
 // Byte layouts of stored records: little-endian numbers and length-prefixed texts at fixed
 // offsets. Every record type codes its layout once with these.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -52,5 +53,27 @@ inline void PutText(std::span<uint8_t> rec, TextField f, std::string_view s) {
   rec[f.offset] = static_cast<uint8_t>(s.size());
   for (size_t i = 0; i < s.size(); ++i) rec[f.offset + 1 + i] = static_cast<uint8_t>(s[i]);
 }
+
+// A record of N bytes with typed access at the offsets its layout names. Bytes no field names,
+// and bytes after a text's end, stay exactly as read.
+template <uint32_t N>
+class FixedRecord {
+ public:
+  static constexpr uint32_t kSize = N;
+  std::array<uint8_t, N> bytes{};
+
+  std::span<uint8_t> Span() { return bytes; }
+  std::span<const uint8_t> Span() const { return bytes; }
+  std::string Text(TextField f) const { return GetText(bytes, f); }
+  void SetText(TextField f, std::string_view s) { PutText(bytes, f, s); }
+  uint8_t Byte(uint32_t off) const { return bytes[off]; }
+  void SetByte(uint32_t off, uint8_t v) { bytes[off] = v; }
+  uint16_t Word(uint32_t off) const { return GetWord(bytes, off); }
+  void SetWord(uint32_t off, uint16_t v) { PutWord(bytes, off, v); }
+  uint32_t Dword(uint32_t off) const { return GetDword(bytes, off); }
+  void SetDword(uint32_t off, uint32_t v) { PutDword(bytes, off, v); }
+  int32_t Long(uint32_t off) const { return GetLong(bytes, off); }
+  void SetLong(uint32_t off, int32_t v) { PutLong(bytes, off, v); }
+};
 
 }  // namespace korv

@@ -123,10 +123,15 @@ void Purger::Run() {
     next += sqframe::kSize + f.header.Dword(sqframe::MsgLength);
   }
   const uint64_t oldSize = SizeOf(SquishDataFile(base_)) + SizeOf(SquishIndexFile(base_));
-  if (!WriteNew(old, kept, dropped) || !WriteIndex(old, kept) || !Replace()) {
+  if (!WriteNew(old, kept, dropped) || !WriteIndex(old, kept)) {
     if (workFd_ >= 0) close(workFd_);
     RemoveFile(workData_);
     RemoveFile(workIndex_);
+    return;
+  }
+  if (!Replace()) {
+    // Some renames may be done: the intent file and the work files let the next open finish.
+    close(workFd_);
     return;
   }
   close(workFd_);
@@ -208,6 +213,10 @@ bool Purger::Replace() {
                  failure))
     return true;
   LogTimed("[SquishPurge] " + failure.Describe());
+  if (failure.from.empty()) {  // the intent file could not be written: nothing was renamed
+    RemoveFile(workData_);
+    RemoveFile(workIndex_);
+  }
   return false;
 }
 

@@ -47,6 +47,7 @@ bool WriteIntent(const std::string& hostDir, const Plan& plan) {
   std::string text;
   for (const Rename& r : plan.renames) text += r.from + "\t" + r.to + "\n";
   if (plan.lastRead) text += "LASTREAD\t" + std::to_string(*plan.lastRead) + "\n";
+  text += "END\n";
   int fd = open((hostDir + kIntentFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
@@ -79,15 +80,22 @@ void MsgCompleteRenumber(const std::string& directory) {
   if (!HostDirectory(directory, host) || !HostExists(host + kIntentFile)) return;
   TextFileReader in;
   if (!in.Open(host + kIntentFile)) return;
+  std::vector<std::string> lines;
   std::string line;
-  while (in.ReadLine(line)) {
-    size_t tab = line.find('\t');
+  while (in.ReadLine(line)) lines.push_back(line);
+  in.Close();
+  // Without its end mark the file was cut short while being written: no rename had begun.
+  if (lines.empty() || lines.back() != "END") {
+    unlink((host + kIntentFile).c_str());
+    return;
+  }
+  for (const std::string& l : lines) {
+    size_t tab = l.find('\t');
     if (tab == std::string::npos) continue;
-    std::string a = line.substr(0, tab), b = line.substr(tab + 1);
+    std::string a = l.substr(0, tab), b = l.substr(tab + 1);
     if (a == "LASTREAD") MsgWriteLastRead(directory, uint16_t(std::stoul(b)));
     else if (HostExists(host + a) && !HostExists(host + b)) RenameInDirectory(host, a, b);
   }
-  in.Close();
   unlink((host + kIntentFile).c_str());
   LogTimed("Completed the interrupted renumbering of " + directory);
 }

@@ -305,7 +305,7 @@ namespace {
 TEST_F(ConfigFileTest, InterruptedUpgradeCompletedBeforeLoading) {
   WriteConfig(t / "KRVCFG.$$$", kConfigHeader, "New");
   WriteConfig(t / "KRVCFG.OLD", "Korvane Config 16", "Old");
-  t.Write("KRVCFG.$$S", "KRVCFG.$$$\tKRVCFG.TDB\tKRVCFG.OLD\n");
+  t.Write("KRVCFG.$$S", "KRVCFG.$$$\tKRVCFG.TDB\tKRVCFG.OLD\nEND\n");
   StdoutCapture out;
   ASSERT_TRUE(ConfigLoad(ConfigUser::Reader));
   EXPECT_EQ(out.Text(), "\xE2\x96\xA0 Completed the interrupted upgrade of KRVCFG.TDB\n");

@@ -13,6 +13,7 @@
 #include "platform/filelock.h"
 #include "tdb/database_swap.h"
 #include "tdb/pack_state.h"
+#include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_scripted.h"
 #include "ui/screen.h"
@@ -272,25 +273,16 @@ TEST_F(PackTest, KilledAtAnyMomentLeavesTheOldOrTheNewSet) {
     for (const DatabaseFile& db : kDatabaseFiles) sys.Write(db.name, pristine.Read(db.name));
   };
   auto packInChild = [&](int delayMicros) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      ScreenClose();
-      ScreenUseBackend(std::make_unique<ScriptedBackend>());
-      ScreenOpen("Korvane Util", "0.92 gamma");
-      if (!DbOpenAll(DbUser::Utility, sys.path())) _exit(3);
-      PackDatabases(false);
-      _exit(0);
-    }
-    if (delayMicros >= 0) {
-      usleep(useconds_t(delayMicros));
-      kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    return test::RunInChild(
+        [&] {
+          ScreenClose();
+          ScreenUseBackend(std::make_unique<ScriptedBackend>());
+          ScreenOpen("Korvane Util", "0.92 gamma");
+          if (DbOpenAll(DbUser::Utility, sys.path())) PackDatabases(false);
+        },
+        delayMicros);
   };
-  auto start = std::chrono::steady_clock::now();
-  packInChild(-1);
-  const int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const int full = packInChild(-1);
   const std::vector<std::string> oldSet = Set(pristine), newSet = Set(sys);
   ASSERT_NE(oldSet, newSet);
   // Kill points spread over the time a whole pack took (and beyond, should the machine be busy).
@@ -326,7 +318,7 @@ TEST_F(InterruptedSwapTest, CompletedAtOpenUnlessItsOwnerStillRuns) {
   sys.Write("AREABASE.$$$", test::DbHeader(kAreaBaseFile.header) + std::string(488, '\0'));
   sys.Write("USERBASE.$$$", test::DbHeader(kUserBaseFile.header));
   sys.Write("PACK.$$S", sys / "AREABASE.$$$\t" + sys / "AREABASE.TDB\t" + sys / "AREABASE.OLD\n" +
-                            sys / "USERBASE.$$$\t" + sys / "USERBASE.TDB\t" + sys / "USERBASE.OLD\n");
+                            sys / "USERBASE.$$$\t" + sys / "USERBASE.TDB\t" + sys / "USERBASE.OLD\nEND\n");
 
   // While the packer holds the lock on the new area base, nobody else touches the files.
   int fd = open((sys / "AREABASE.$$$").c_str(), O_RDWR);

@@ -222,7 +222,7 @@ TEST_F(UpgradeTest, InterruptedSwapIsCompletedAndNothingConvertedTwice) {
   t.Write("GRPDESCR.TDB", old);
   Run(true);
   std::rename((t / "GRPDESCR.TDB").c_str(), (t / "GRPDESCR.OLD").c_str());
-  t.Write("GRPDESCR.$$S", "GRPDESCR.$$$\tGRPDESCR.TDB\tGRPDESCR.OLD\n");
+  t.Write("GRPDESCR.$$S", "GRPDESCR.$$$\tGRPDESCR.TDB\tGRPDESCR.OLD\nEND\n");
   std::string out = Run();
   EXPECT_NE(out.find("Completed the interrupted upgrade of GRPDESCR.TDB\n"), std::string::npos);
   EXPECT_NE(out.find("GRPDESCR.TDB is up to date\n"), std::string::npos);

@@ -6,6 +6,7 @@
 #include "runtime/ftnaddress.h"
 #include "tdb/index.h"
 #include "tdb/listindex.h"
+#include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_headless.h"
 #include "ui/screen.h"
@@ -160,23 +161,9 @@ TEST_F(ImportTest, KilledAtAnyMomentNoNetmailIsLost) {
       sys.Write("netmail/" + std::to_string(n) + ".MSG", f);
     }
   };
-  auto importInChild = [&](int delay) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      Import();
-      _exit(0);
-    }
-    if (delay >= 0) {
-      usleep(useconds_t(delay));
-      kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  };
+  auto importInChild = [&](int delay) { return test::RunInChild([&] { Import(); }, delay); };
   fill();
-  auto start = std::chrono::steady_clock::now();
-  importInChild(-1);
-  const int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const int full = importInChild(-1);
   for (int step = 0; step <= 25; ++step) {
     fill();
     importInChild(full * step / 20);

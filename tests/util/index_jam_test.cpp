@@ -4,6 +4,7 @@
 #include "msgbase/jam_layout.h"
 
 using korv::kJamNone;
+#include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_headless.h"
 #include "ui/screen.h"
@@ -145,22 +146,8 @@ TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
     sys.Write("jam.JLR", old[2]);
     for (const char* f : {"jam.$NH", "jam.$NX", "jam.$NL", "jam.$$S"}) std::remove((sys / f).c_str());
   };
-  auto runInChild = [&](int delay) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      UtilRenumberJamAll(0x03FFFFFF);
-      _exit(0);
-    }
-    if (delay >= 0) {
-      usleep(useconds_t(delay));
-      kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  };
-  auto start = std::chrono::steady_clock::now();
-  runInChild(-1);
-  const int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  auto runInChild = [&](int delay) { return test::RunInChild([] { UtilRenumberJamAll(0x03FFFFFF); }, delay); };
+  const int full = runInChild(-1);
   const std::vector<std::string> renumbered = files();
   ASSERT_NE(renumbered, old);
   for (int step = 0; step <= 30; ++step) {

@@ -13,6 +13,7 @@
 #include "msgbase/jam_area.h"
 #include "platform/clock.h"
 #include "platform/filelock.h"
+#include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_headless.h"
 #include "ui/backend_scripted.h"
@@ -346,29 +347,7 @@ TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
     sys.Write("jam.JDX", oldJdx);
     for (const char* f : {"jam.$$H", "jam.$$T", "jam.$$I", "jam.$$S"}) std::remove((sys / f).c_str());
   };
-  // The delay counts from the moment the child starts the purge.
-  auto purgeInChild = [&](int delay) {
-    int started[2];
-    EXPECT_EQ(pipe(started), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      (void)!write(started[1], "s", 1);
-      UtilPurgeAll(0x03FFFFFF);
-      _exit(0);
-    }
-    char c;
-    EXPECT_EQ(read(started[0], &c, 1), 1);
-    auto begin = std::chrono::steady_clock::now();
-    if (delay >= 0) {
-      usleep(useconds_t(delay));
-      kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(started[0]);
-    close(started[1]);
-    return int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count());
-  };
+  auto purgeInChild = [&](int delay) { return test::RunInChild([] { UtilPurgeAll(0x03FFFFFF); }, delay); };
   const int full = purgeInChild(-1);
   const std::string purged = Files();
   ASSERT_TRUE(purged != old);

@@ -11,6 +11,7 @@
 
 #include "msgbase/msgheader.h"
 #include "platform/clock.h"
+#include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_scripted.h"
 #include "ui/screen.h"
@@ -135,7 +136,7 @@ TEST_F(MsgAreaTest, RenumberKilledHalfwayIsCompletedNextTime) {
   // The first two renames were done when the program was killed.
   std::rename((sys / "area/5.MSG").c_str(), (sys / "area/1.MSG").c_str());
   std::rename((sys / "area/10.MSG").c_str(), (sys / "area/2.MSG").c_str());
-  sys.Write("area/RENUM.$$S", "5.MSG\t1.MSG\n10.MSG\t2.MSG\n15.MSG\t3.MSG\n20.MSG\t4.MSG\nLASTREAD\t3\n");
+  sys.Write("area/RENUM.$$S", "5.MSG\t1.MSG\n10.MSG\t2.MSG\n15.MSG\t3.MSG\n20.MSG\t4.MSG\nLASTREAD\t3\nEND\n");
   UtilLinkAll(0x03FFFFFF);  // any *.MSG operation completes it first
   EXPECT_EQ(Files(), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG", "4.MSG", "LASTREAD"}));
   EXPECT_EQ(Subject("3.MSG"), "was 15");
@@ -157,26 +158,9 @@ TEST_F(MsgAreaTest, RenumberKilledAtAnyMomentLosesNothing) {
     for (int n = 1; n <= 300; ++n) WriteMsg(std::to_string(n * 3 + 7) + ".MSG", 0, "m" + std::to_string(n));
     sys.Write("area/LASTREAD", std::string{char((150 * 3 + 7) & 0xFF), char((150 * 3 + 7) >> 8)});
   };
-  auto runChild = [&](int delay) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      ScreenClose();
-      ScreenUseBackend(std::make_unique<ScriptedBackend>());
-      ScreenOpen("Korvane Util", "0.92 gamma");
-      UtilRenumberMsgAll(0x03FFFFFF);
-      _exit(0);
-    }
-    if (delay >= 0) {
-      usleep(useconds_t(delay));
-      kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  };
+  auto runChild = [&](int delay) { return test::RunInChild([] { UtilRenumberMsgAll(0x03FFFFFF); }, delay); };
   reset();
-  auto start = std::chrono::steady_clock::now();
-  runChild(-1);
-  int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const int full = runChild(-1);
   for (int step = 0; step <= 20; ++step) {
     reset();
     runChild(full * step / 20);

@@ -3,6 +3,7 @@
 #include "bench/squish_fixture.h"
 #include "msgbase/squish_layout.h"
 #include "platform/clock.h"
+#include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_headless.h"
 #include "ui/screen.h"
@@ -136,22 +137,8 @@ TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
     sys.Write("sq.SQI", oldIndex);
     for (const char* f : {"sq.$SD", "sq.$SI", "sq.$$S"}) std::remove((sys / f).c_str());
   };
-  auto purgeInChild = [&](int delay) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      UtilPurgeAll(0x03FFFFFF);
-      _exit(0);
-    }
-    if (delay >= 0) {
-      usleep(useconds_t(delay));
-      kill(pid, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  };
-  auto start = std::chrono::steady_clock::now();
-  purgeInChild(-1);
-  const int full = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  auto purgeInChild = [&](int delay) { return test::RunInChild([] { UtilPurgeAll(0x03FFFFFF); }, delay); };
+  const int full = purgeInChild(-1);
   const std::string newData = sys.Read("sq.SQD"), newIndex = sys.Read("sq.SQI");
   ASSERT_NE(newData, oldData);
   for (int step = 0; step <= 30; ++step) {
