@@ -19,7 +19,7 @@ namespace {
 
 // A message of a small Squish base: its subject, UMSGID, the links its header holds before
 // linking, whether the index names it and whether its frame identifier is right.
-struct SqSpec {
+struct SqMessage {
   std::string subject;
   uint32_t umsgid;
   uint32_t replyTo = 0, firstReply = 0;
@@ -39,10 +39,10 @@ uint32_t Get(const std::string& b, size_t off) {
 
 constexpr uint32_t kFrameBytes = sqframe::kSize + sqmsg::kSize + 2;
 
-// The frames lie in the file in the order of the specs; the message chain (and the index) go
-// in the order given by chain. extraIndex adds records (frame offset of spec i, UMSGID) after
+// The frames lie in the file in the order of the messages given; the message chain (and the index) go
+// in the order given by chain. extraIndex adds records (frame offset of message i, UMSGID) after
 // the others. Returns the frame offsets.
-std::vector<uint32_t> WriteSquish(const test::TempDir& dir, const std::string& base, const std::vector<SqSpec>& msgs,
+std::vector<uint32_t> WriteSquish(const test::TempDir& dir, const std::string& base, const std::vector<SqMessage>& msgs,
                                   const std::vector<size_t>& chain,
                                   const std::vector<std::pair<size_t, uint32_t>>& extraIndex = {}) {
   std::string sqd(sqbase::kSize + msgs.size() * kFrameBytes, '\0'), sqi;
@@ -64,7 +64,7 @@ std::vector<uint32_t> WriteSquish(const test::TempDir& dir, const std::string& b
     sqi += rec;
   };
   for (size_t k = 0; k < chain.size(); ++k) {
-    const SqSpec& m = msgs[chain[k]];
+    const SqMessage& m = msgs[chain[k]];
     const uint32_t at = offsets[chain[k]];
     PutDword(b, at + sqframe::Id, m.badId ? 0x12345678 : sqframe::kFrameId);
     PutDword(b, at + sqframe::Next, k + 1 < chain.size() ? offsets[chain[k + 1]] : 0);
@@ -173,7 +173,7 @@ class LinkSquishTest : public test::DatabaseTest {
 
 struct SquishCase {
   const char* name;
-  std::vector<SqSpec> msgs;
+  std::vector<SqMessage> msgs;
   std::vector<size_t> chain;  // empty: the file order
   std::vector<Links> expected;
 };
@@ -211,7 +211,7 @@ TEST_F(LinkSquishTest, WorkedExamples) {
 }
 
 TEST_F(LinkSquishTest, DamagedBasesAreSkippedWithTheirLogLines) {
-  const std::vector<SqSpec> msgs = {{"Topic", 11}, {"Topic", 12}, {"Topic", 13}};
+  const std::vector<SqMessage> msgs = {{"Topic", 11}, {"Topic", 12}, {"Topic", 13}};
   // The chain leaves the file at its second frame.
   std::vector<uint32_t> offsets = WriteSquish(sys, "chain", msgs, InOrder(3));
   std::string sqd = sys.Read("chain.SQD");
@@ -241,9 +241,9 @@ TEST_F(LinkSquishTest, SameBytesAsWalkingTheListForEveryChain) {
   const char* subjects[] = {"", "Hello", "RE: Hello", "Re: Hello", "re: hello", "RE: RE: Hello", "World", "RE: World", "RE: "};
   for (int round = 0; round < 400; ++round) {
     const size_t n = pick(30);
-    std::vector<SqSpec> msgs(n);
+    std::vector<SqMessage> msgs(n);
     for (size_t i = 0; i < n; ++i) {
-      SqSpec& m = msgs[i];
+      SqMessage& m = msgs[i];
       m.subject = subjects[pick(9)];
       m.umsgid = 100 + pick(1000);
       m.replyTo = pick(3) ? 0 : pick(50);
