@@ -120,4 +120,13 @@ void FieldEditCurrent(const KeySet& exitKeys) {
   form::Edit(index, std::nullopt, exitKeys);
 }
 
+void FieldEditCurrentTyped(const KeySet& exitKeys) {
+  int index = form::Current().current;
+  form::Draw(index, role::kFieldCurrent);
+  KeyRead();
+  KeyPress k{KeyCurrentCode(), KeyCurrentChar()};
+  if (k.code == key::kEnter || k.code == key::kEsc) return;  // the value stands, or is left
+  form::Edit(index, k.code == 0 ? std::optional<KeyPress>(k) : std::nullopt, exitKeys);
+}
+
 }  // namespace korv

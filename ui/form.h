@@ -70,6 +70,9 @@ void FormDraw();
 void FormRun();
 // Edits the current field; the exit keys leave it like Enter. KeyCurrentCode tells how it was left.
 void FieldEditCurrent(const KeySet& exitKeys);
+// The same for a one-field dialog: a character typed first replaces the value, as typing on a
+// form does; Enter first keeps the value, Esc first leaves.
+void FieldEditCurrentTyped(const KeySet& exitKeys);
 
 // A dialog on top of an open form keeps the form's table aside while it builds its own.
 void FormPush();

@@ -14,6 +14,7 @@
 #include "ui/keyboard.h"
 #include "ui/keyhelp.h"
 #include "ui/keys.h"
+#include "ui/keyset.h"
 #include "ui/menu.h"
 #include "ui/write.h"
 #include "util/driver.h"
@@ -48,7 +49,7 @@ bool AskDays(uint8_t& days) {
   });
   FieldHelpSet(1, 4300);
   FormDraw();
-  FormRun();
+  FieldEditCurrentTyped(KeySet{});  // Enter takes the number (once it reads), Esc leaves
   bool entered = KeyCurrentCode() != key::kEsc;
   FormPop();
   AreaRestore();
