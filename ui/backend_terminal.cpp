@@ -1,5 +1,7 @@
 #include "ui/backend_terminal.h"
 
+#include <signal.h>
+
 #include <curses.h>
 #include <langinfo.h>
 
@@ -55,6 +57,7 @@ class TerminalBackend final : public ScreenBackend {
   CellGrid shown_;
   CursorState cursor_;
   std::optional<KeyPress> pending_;
+  int failedReads_ = 0;  // waiting reads that failed in a row
 };
 
 bool TerminalBackend::Open() {
@@ -117,10 +120,18 @@ KeyPress TerminalBackend::ReadKey() {
   if (pending_) return *std::exchange(pending_, std::nullopt);
   for (;;) {
     TerminalInput input = TerminalKeyNext(true);
-    if (input.kind == TerminalInput::kKey) return input.key;
-    if (input.kind == TerminalInput::kResize) Repaint();
-    // The terminal is gone: Esc leaves every dialog.
-    else return KeyPress{key::kEsc, 27};
+    if (input.kind == TerminalInput::kKey) {
+      failedReads_ = 0;
+      return input.key;
+    }
+    if (input.kind == TerminalInput::kResize) {
+      Repaint();
+      continue;
+    }
+    // A waiting read that fails again and again: the terminal is gone. A menu would answer
+    // Esc with Esc forever, so the program ends as it does when the line hangs up.
+    if (++failedReads_ >= 100) raise(SIGHUP);
+    return KeyPress{key::kEsc, 27};
   }
 }
 
