@@ -41,7 +41,6 @@ struct Run {
   uint32_t groupMask;
   uint32_t counted = 0, processed = 0;
   bool aborted = false;
-  bool told[4] = {};
 };
 
 AreaOperation For(const FormatOperations& ops, uint8_t type) {
@@ -52,8 +51,6 @@ AreaOperation For(const FormatOperations& ops, uint8_t type) {
     default: return nullptr;
   }
 }
-
-const char* TypeName(uint8_t type) { return type == 1 ? "*.MSG" : type == 2 ? "Squish" : "JAM"; }
 
 bool Selected(const Run& r, const AreaRecord& area) {
   if (area.Byte(area::Deleted)) return false;
@@ -82,12 +79,7 @@ bool Process(Run& r, const AreaRecord& area) {
     return false;
   }
   AreaOperation op = For(r.command.ops, type);
-  if (!op) {
-    if (!r.told[type])
-      LogTimed(std::string("[Driver] ") + TypeName(type) + " areas cannot be handled by this build; skipped");
-    r.told[type] = true;
-    return false;
-  }
+  if (!op) return false;  // a base type no operation knows
   bool aborted = op(area, r.progress);
   r.progress.AddTotalMessages(r.progress.Done());
   return aborted;

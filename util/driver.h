@@ -11,8 +11,8 @@ namespace korv::util {
 // A per-area operation: returns true when the user aborted with Esc.
 using AreaOperation = bool (*)(const AreaRecord& area, Progress& progress);
 
-// The operations by base type (1 *.MSG, 2 Squish, 3 JAM); a missing one is said once in the
-// log and its areas are skipped.
+// The operations by base type (1 *.MSG, 2 Squish, 3 JAM); a command leaves out the types it
+// does not select.
 struct FormatOperations {
   AreaOperation msg = nullptr;
   AreaOperation squish = nullptr;
