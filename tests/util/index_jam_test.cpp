@@ -6,33 +6,18 @@
 using korv::kJamNone;
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
-#include "ui/backend_headless.h"
-#include "ui/screen.h"
+#include "tests/util/area_fixture.h"
 #include "util/driver.h"
 #include "util/index_jam.h"
 
 namespace korv::util {
 namespace {
 
-class JamMaintenanceTest : public test::DatabaseTest {
+class JamMaintenanceTest : public test::AreaTest {
  protected:
   void SetUp() override {
-    DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
-    ScreenUseBackend(HeadlessBackendOpen());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-    AreaRecord a = NewAreaRecord(Config().record);
-    a.SetText(area::FidoName, "JAM.ECHO");
-    a.SetByte(area::FidoBaseType, 3);
-    a.SetText(area::FidoPath, sys / "jam");
-    a.SetDword(area::Groups, 1);
-    AreaAppend(a);
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
+    AreaTest::SetUp();
+    AddArea("JAM.ECHO", 3, "jam");
   }
   std::vector<uint32_t> Base(uint32_t n, fixture::JamOptions options = {}) {
     fixture::MsgDirOptions o;

@@ -15,6 +15,7 @@
 #include "platform/filelock.h"
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
+#include "tests/util/area_fixture.h"
 #include "ui/backend_headless.h"
 #include "ui/backend_scripted.h"
 #include "ui/screen.h"
@@ -52,31 +53,9 @@ std::vector<Stored> Dated(std::initializer_list<uint32_t> processed) {
   return stored;
 }
 
-class JamPurgeTest : public test::DatabaseTest {
+class JamPurgeTest : public test::AreaTest {
  protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
-    Config().record.SetByte(cfg::NetmailType, 1);
-    ScreenUseBackend(HeadlessBackendOpen());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
-  }
-  AreaRecord Area(uint16_t age, uint16_t limit) {
-    AreaRecord a = NewAreaRecord(Config().record);
-    a.SetText(area::FidoName, "JAM.ECHO");
-    a.SetByte(area::FidoBaseType, 3);
-    a.SetText(area::FidoPath, sys / "jam");
-    a.SetDword(area::Groups, 1);
-    a.SetWord(area::FidoAge, age);
-    a.SetWord(area::FidoLimit, limit);
-    return a;
-  }
+  AreaRecord Area(uint16_t age, uint16_t limit) { return NewArea("JAM.ECHO", 3, "jam", age, limit); }
   // The purge of one area at the time kNow; true when aborted.
   bool Purge(uint16_t age, uint16_t limit) {
     PurgeSetNow(kNow);

@@ -13,8 +13,7 @@
 #include "platform/clock.h"
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
-#include "ui/backend_scripted.h"
-#include "ui/screen.h"
+#include "tests/util/area_fixture.h"
 #include "util/driver.h"
 #include "util/purge_msg.h"
 #include "util/renum_msg.h"
@@ -22,31 +21,9 @@
 namespace korv::util {
 namespace {
 
-class MsgAreaTest : public test::DatabaseTest {
+class MsgAreaTest : public test::AreaTest {
  protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
-    Config().record.SetByte(cfg::NetmailType, 2);  // the netmail base takes no part here
-    ScreenUseBackend(std::make_unique<ScriptedBackend>());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
-  }
-  void AddArea(const std::string& tag, uint16_t age, uint16_t limit) {
-    AreaRecord a = NewAreaRecord(Config().record);
-    a.SetText(area::FidoName, tag);
-    a.SetByte(area::FidoBaseType, 1);
-    a.SetText(area::FidoPath, sys / "area");
-    a.SetDword(area::Groups, 1);
-    a.SetWord(area::FidoAge, age);
-    a.SetWord(area::FidoLimit, limit);
-    AreaAppend(a);
-  }
+  void AddArea(const std::string& tag, uint16_t age, uint16_t limit) { AreaTest::AddArea(tag, 1, "area", age, limit); }
   // A message file whose date is daysAgo days back.
   void WriteMsg(const std::string& name, int daysAgo = 0, const std::string& marker = "") {
     MsgHeader h;

@@ -5,38 +5,15 @@
 #include "platform/clock.h"
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
-#include "ui/backend_headless.h"
-#include "ui/screen.h"
+#include "tests/util/area_fixture.h"
 #include "util/driver.h"
 
 namespace korv::util {
 namespace {
 
-class SquishPurgeTest : public test::DatabaseTest {
+class SquishPurgeTest : public test::AreaTest {
  protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
-    Config().record.SetByte(cfg::NetmailType, 1);
-    ScreenUseBackend(HeadlessBackendOpen());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
-  }
-  void AddArea(uint16_t age, uint16_t limit) {
-    AreaRecord a = NewAreaRecord(Config().record);
-    a.SetText(area::FidoName, "SQ.ECHO");
-    a.SetByte(area::FidoBaseType, 2);
-    a.SetText(area::FidoPath, sys / "sq");
-    a.SetDword(area::Groups, 1);
-    a.SetWord(area::FidoAge, age);
-    a.SetWord(area::FidoLimit, limit);
-    AreaAppend(a);
-  }
+  void AddArea(uint16_t age, uint16_t limit) { AreaTest::AddArea("SQ.ECHO", 2, "sq", age, limit); }
   // n messages, the i-th written (and arrived) daysAgo(i) days ago.
   std::vector<fixture::FixtureMessage> Base(int n, int (*daysAgo)(int), fixture::SquishOptions options = {}) {
     fixture::MsgDirOptions o;

@@ -1,0 +1,45 @@
+// A system for the maintenance tests: the databases open, the default configuration (netmail in
+// a Squish base, so that the renumbering runs leave it alone) and a screen that shows nothing.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "tests/tdb/database_fixture.h"
+#include "ui/backend_headless.h"
+#include "ui/screen.h"
+
+namespace korv::test {
+
+class AreaTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    WriteAll();
+    ASSERT_TRUE(Open());
+    ConfigSetDefaults(Config().record);
+    Config().record.SetByte(cfg::NetmailType, 2);
+    ScreenUseBackend(HeadlessBackendOpen());
+    ScreenOpen("Korvane Util", "0.92 gamma");
+  }
+  void TearDown() override {
+    ScreenClose();
+    DatabaseTest::TearDown();
+  }
+  // An area of a base type (1 *.MSG, 2 Squish, 3 JAM) at path in the system directory, group A.
+  AreaRecord NewArea(const std::string& tag, uint8_t type, const std::string& path, uint16_t age = 0,
+                     uint16_t limit = 0) {
+    AreaRecord a = NewAreaRecord(Config().record);
+    a.SetText(area::FidoName, tag);
+    a.SetByte(area::FidoBaseType, type);
+    a.SetText(area::FidoPath, sys / path);
+    a.SetDword(area::Groups, 1);
+    a.SetWord(area::FidoAge, age);
+    a.SetWord(area::FidoLimit, limit);
+    return a;
+  }
+  uint16_t AddArea(const std::string& tag, uint8_t type, const std::string& path, uint16_t age = 0,
+                   uint16_t limit = 0) {
+    return AreaAppend(NewArea(tag, type, path, age, limit));
+  }
+};
+
+}  // namespace korv::test
