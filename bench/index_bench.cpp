@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_system.h"
 #include "runtime/ftnaddress.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
@@ -23,14 +24,8 @@ std::string AreaName(uint32_t i) { return "FIDONET.AREA." + std::to_string(i); }
 // A system directory with kAreas areas, written once per process.
 const std::string& System() {
   static const std::string dir = [] {
-    std::string d = (std::filesystem::temp_directory_path() / ("korvbench." + std::to_string(getpid()))).string() + "/";
-    std::filesystem::create_directories(d);
-    for (const DatabaseFile& db : kDatabaseFiles) {
-      RecSlotResult r = RecCreate(d + db.name, db.header, CreateMode::Exclusive);
-      RecClose(r.slot);
-    }
-    if (!DbOpenAll(DbUser::Utility, d)) std::abort();
-    ConfigSetDefaults(Config().record);
+    std::string d = bench::BenchDirectory("korvbench");
+    bench::MakeBenchSystem(d);
     AreaRecord a = NewAreaRecord(Config().record);
     a.SetDword(area::Groups, 1);
     for (uint32_t i = 1; i <= kAreas; ++i) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_system.h"
 #include "runtime/ftnaddress.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
@@ -21,14 +22,8 @@ using namespace korv;
 constexpr uint32_t kAreas = 20000, kUsers = 2000, kSubscriptions = 80000;
 
 std::string MakeSystem() {
-  std::string dir = (std::filesystem::temp_directory_path() / ("korvpack." + std::to_string(getpid()))).string() + "/";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  for (const DatabaseFile& db : kDatabaseFiles) {
-    RecSlotResult r = RecCreate(dir + db.name, db.header, CreateMode::Exclusive);
-    RecClose(r.slot);
-  }
-  if (!DbOpenAll(DbUser::Utility, dir)) std::abort();
+  std::string dir = bench::BenchDirectory("korvpack");
+  bench::MakeBenchSystem(dir);
   uint32_t seed = 1;
   auto next = [&] { return seed = seed * 1103515245 + 12345, seed >> 8; };
   AreaRecord a = NewAreaRecord(Config().record);

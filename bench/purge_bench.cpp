@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_system.h"
 #include "bench/squish_fixture.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
@@ -21,8 +22,7 @@ using namespace korv;
 constexpr uint32_t kMessages = 100000;
 
 std::string Dir() {
-  static const std::string dir =
-      (std::filesystem::temp_directory_path() / ("korvpurge." + std::to_string(getpid()))).string() + "/";
+  static const std::string dir = bench::BenchDirectory("korvpurge");
   return dir;
 }
 
@@ -37,22 +37,8 @@ const std::vector<fixture::FixtureMessage>& Messages() {
 }
 
 void MakeSystem() {
-  std::filesystem::remove_all(Dir());
-  std::filesystem::create_directories(Dir());
-  for (const DatabaseFile& db : kDatabaseFiles) {
-    RecSlotResult r = RecCreate(Dir() + db.name, db.header, CreateMode::Exclusive);
-    RecClose(r.slot);
-  }
-  if (!DbOpenAll(DbUser::Utility, Dir())) std::abort();
-  ConfigSetDefaults(Config().record);
-  AreaRecord a = NewAreaRecord(Config().record);
-  a.SetText(area::FidoName, "BIG.ECHO");
-  a.SetByte(area::FidoBaseType, 2);
-  a.SetText(area::FidoPath, Dir() + "big");
-  a.SetDword(area::Groups, 1);
-  a.SetWord(area::FidoAge, 0);
-  a.SetWord(area::FidoLimit, kMessages / 2);
-  AreaAppend(a);
+  bench::MakeBenchSystem(Dir());
+  AreaAppend(bench::BenchArea("BIG.ECHO", 2, Dir() + "big", kMessages / 2));
 }
 
 uint64_t ReadAll(const std::string& path) {

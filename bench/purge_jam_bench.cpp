@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_system.h"
 #include "bench/jam_fixture.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
@@ -20,8 +21,7 @@ namespace {
 using namespace korv;
 
 std::string Dir() {
-  static const std::string dir =
-      (std::filesystem::temp_directory_path() / ("korvjampurge." + std::to_string(getpid()))).string() + "/";
+  static const std::string dir = bench::BenchDirectory("korvjampurge");
   return dir;
 }
 
@@ -39,22 +39,8 @@ void WriteBase(const std::vector<fixture::FixtureMessage>& messages) {
 }
 
 void MakeSystem(uint32_t limit) {
-  std::filesystem::remove_all(Dir());
-  std::filesystem::create_directories(Dir());
-  for (const DatabaseFile& db : kDatabaseFiles) {
-    RecSlotResult r = RecCreate(Dir() + db.name, db.header, CreateMode::Exclusive);
-    RecClose(r.slot);
-  }
-  if (!DbOpenAll(DbUser::Utility, Dir())) std::abort();
-  ConfigSetDefaults(Config().record);
-  AreaRecord a = NewAreaRecord(Config().record);
-  a.SetText(area::FidoName, "BIG.ECHO");
-  a.SetByte(area::FidoBaseType, 3);
-  a.SetText(area::FidoPath, Dir() + "big");
-  a.SetDword(area::Groups, 1);
-  a.SetWord(area::FidoAge, 0);
-  a.SetWord(area::FidoLimit, uint16_t(limit));
-  AreaAppend(a);
+  bench::MakeBenchSystem(Dir());
+  AreaAppend(bench::BenchArea("BIG.ECHO", 3, Dir() + "big", uint16_t(limit)));
 }
 
 uint64_t ReadAll(const std::string& path) {

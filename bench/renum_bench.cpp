@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_system.h"
 #include "bench/jam_fixture.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
@@ -20,28 +21,14 @@ namespace {
 using namespace korv;
 
 std::string Dir() {
-  static const std::string dir =
-      (std::filesystem::temp_directory_path() / ("korvrenum." + std::to_string(getpid()))).string() + "/";
+  static const std::string dir = bench::BenchDirectory("korvrenum");
   return dir;
 }
 
 void System(uint8_t type, const std::string& path) {
-  DbCloseAll();
-  std::filesystem::remove_all(Dir());
-  std::filesystem::create_directories(Dir());
-  for (const DatabaseFile& db : kDatabaseFiles) {
-    RecSlotResult r = RecCreate(Dir() + db.name, db.header, CreateMode::Exclusive);
-    RecClose(r.slot);
-  }
-  if (!DbOpenAll(DbUser::Utility, Dir())) std::abort();
-  ConfigSetDefaults(Config().record);
+  bench::MakeBenchSystem(Dir());
   Config().record.SetByte(cfg::NetmailType, 2);  // the netmail base takes no part
-  AreaRecord a = NewAreaRecord(Config().record);
-  a.SetText(area::FidoName, "BIG");
-  a.SetByte(area::FidoBaseType, type);
-  a.SetText(area::FidoPath, path);
-  a.SetDword(area::Groups, 1);
-  AreaAppend(a);
+  AreaAppend(bench::BenchArea("BIG", type, path));
 }
 
 // Runs the generator in a child process, so that its memory does not count as the tool's.

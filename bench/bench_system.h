@@ -1,0 +1,45 @@
+// A system directory for a benchmark: empty databases, opened, and the default configuration.
+#pragma once
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tdb/config.h"
+#include "tdb/database.h"
+#include "tdb/recfile.h"
+
+namespace korv::bench {
+
+// A fresh directory under the temporary directory, named for the benchmark and the process.
+inline std::string BenchDirectory(const std::string& tag) {
+  return (std::filesystem::temp_directory_path() / (tag + "." + std::to_string(getpid()))).string() + "/";
+}
+
+// (Re)creates dir with the five empty databases and opens them.
+inline void MakeBenchSystem(const std::string& dir) {
+  DbCloseAll();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  for (const DatabaseFile& db : kDatabaseFiles) {
+    RecSlotResult r = RecCreate(dir + db.name, db.header, CreateMode::Exclusive);
+    RecClose(r.slot);
+  }
+  if (!DbOpenAll(DbUser::Utility, dir)) std::abort();
+  ConfigSetDefaults(Config().record);
+}
+
+// An area of a base type at path, in group A.
+inline AreaRecord BenchArea(const std::string& tag, uint8_t type, const std::string& path, uint16_t limit = 0) {
+  AreaRecord a = NewAreaRecord(Config().record);
+  a.SetText(area::FidoName, tag);
+  a.SetByte(area::FidoBaseType, type);
+  a.SetText(area::FidoPath, path);
+  a.SetDword(area::Groups, 1);
+  a.SetWord(area::FidoAge, 0);
+  a.SetWord(area::FidoLimit, limit);
+  return a;
+}
+
+}  // namespace korv::bench
