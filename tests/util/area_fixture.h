@@ -1,5 +1,6 @@
-// A system for the maintenance tests: the databases open, the default configuration (netmail in
-// a Squish base, so that the renumbering runs leave it alone) and a screen that shows nothing.
+// Systems for the maintenance tests: a screen that shows nothing over a system directory and, for
+// AreaTest, the databases open with the default configuration (netmail in a Squish base, so that
+// the renumbering runs leave it alone).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,20 +10,27 @@
 
 namespace korv::test {
 
-class AreaTest : public DatabaseTest {
+class ScreenTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
-    Config().record.SetByte(cfg::NetmailType, 2);
     ScreenUseBackend(HeadlessBackendOpen());
     ScreenOpen("Korvane Util", "0.92 gamma");
   }
   void TearDown() override {
     ScreenClose();
     DatabaseTest::TearDown();
+  }
+};
+
+class AreaTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    WriteAll();
+    ASSERT_TRUE(Open());
+    ConfigSetDefaults(Config().record);
+    Config().record.SetByte(cfg::NetmailType, 2);
   }
   // An area of a base type (1 *.MSG, 2 Squish, 3 JAM) at path in the system directory, group A.
   AreaRecord NewArea(const std::string& tag, uint8_t type, const std::string& path, uint16_t age = 0,

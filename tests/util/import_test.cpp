@@ -7,18 +7,16 @@
 #include "tdb/index.h"
 #include "tdb/listindex.h"
 #include "tests/support/child.h"
-#include "tests/tdb/database_fixture.h"
-#include "ui/backend_headless.h"
-#include "ui/screen.h"
+#include "tests/util/area_fixture.h"
 #include "util/import.h"
 
 namespace korv::util {
 namespace {
 
-class ImportTest : public test::DatabaseTest {
+class ImportTest : public test::ScreenTest {
  protected:
   void SetUp() override {
-    DatabaseTest::SetUp();
+    ScreenTest::SetUp();
     WriteAll();
     ASSERT_TRUE(Open());
     ConfigRecord& cfg = Config().record;
@@ -33,12 +31,6 @@ class ImportTest : public test::DatabaseTest {
     a.SetText(area::FidoPath, sys / "netsq");
     a.SetDword(area::Groups, 1);
     AreaAppend(a);
-    ScreenUseBackend(HeadlessBackendOpen());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
   }
   // A netmail to `to` (kludges give zones and points) for the user `toName`.
   void Netmail(const std::string& name, const std::string& toName, const std::string& to, const std::string& kludges) {

@@ -4,28 +4,20 @@
 
 #include "bench/jam_fixture.h"
 #include "bench/squish_fixture.h"
-#include "tests/tdb/database_fixture.h"
-#include "ui/backend_headless.h"
-#include "ui/screen.h"
+#include "tests/util/area_fixture.h"
 #include "util/driver.h"
 #include "util/link_chain.h"
 
 namespace korv::util {
 namespace {
 
-class LinkDriverTest : public test::DatabaseTest {
+class LinkDriverTest : public test::ScreenTest {
  protected:
   void SetUp() override {
-    DatabaseTest::SetUp();
+    ScreenTest::SetUp();
     WriteAll();
     ASSERT_TRUE(Open());
     ConfigSetDefaults(Config().record);
-    ScreenUseBackend(HeadlessBackendOpen());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
   }
   void AddArea(const std::string& tag, uint8_t type, const std::string& path) {
     AreaRecord a = NewAreaRecord(Config().record);

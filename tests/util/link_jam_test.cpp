@@ -8,9 +8,7 @@
 #include "msgbase/jam_layout.h"
 #include "platform/filelock.h"
 #include "tdb/fields.h"
-#include "tests/tdb/database_fixture.h"
-#include "ui/backend_headless.h"
-#include "ui/screen.h"
+#include "tests/util/area_fixture.h"
 #include "util/link_jam.h"
 
 namespace korv::util {
@@ -154,17 +152,8 @@ bool ReferenceLink(const std::string& base) {
   return ok;
 }
 
-class LinkJamTest : public test::DatabaseTest {
+class LinkJamTest : public test::ScreenTest {
  protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    ScreenUseBackend(HeadlessBackendOpen());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
-  }
   bool Link(const std::string& base, const std::string& name = "JAM.ECHO") {
     AreaRecord a;
     a.SetText(area::FidoName, name);

@@ -8,9 +8,7 @@
 
 #include "msgbase/squish_layout.h"
 #include "tdb/fields.h"
-#include "tests/tdb/database_fixture.h"
-#include "ui/backend_headless.h"
-#include "ui/screen.h"
+#include "tests/util/area_fixture.h"
 #include "util/link_chain.h"
 #include "util/link_squish.h"
 
@@ -143,17 +141,8 @@ void ReferenceLink(const std::string& base) {
   close(sqi);
 }
 
-class LinkSquishTest : public test::DatabaseTest {
+class LinkSquishTest : public test::ScreenTest {
  protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    ScreenUseBackend(HeadlessBackendOpen());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
-  }
   bool Link(const std::string& base, const std::string& name = "SQ.ECHO") {
     AreaRecord a;
     a.SetText(area::FidoName, name);

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/jam_fixture.h"
-#include "tests/tdb/database_fixture.h"
-#include "ui/backend_headless.h"
-#include "ui/screen.h"
+#include "tests/util/area_fixture.h"
 #include "util/purge_jam.h"
 #include "util/purge_msg.h"
 
@@ -186,17 +184,8 @@ Generated Generate(const std::string& base, uint32_t seed) {
   return {ages[rng() % 7], uint16_t(chance(25) ? 0 : rng() % (n + 5))};
 }
 
-class JamPurgeEquivalenceTest : public test::DatabaseTest {
+class JamPurgeEquivalenceTest : public test::ScreenTest {
  protected:
-  void SetUp() override {
-    DatabaseTest::SetUp();
-    ScreenUseBackend(HeadlessBackendOpen());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-  }
-  void TearDown() override {
-    ScreenClose();
-    DatabaseTest::TearDown();
-  }
   std::string Files(const std::string& base) {
     return Slurp(base + ".JHR") + "|" + Slurp(base + ".JDT") + "|" + Slurp(base + ".JDX");
   }
