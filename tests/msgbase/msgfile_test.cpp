@@ -13,21 +13,20 @@
 #include "runtime/log.h"
 #include "runtime/msgtext.h"
 #include "tdb/database_records.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/logged_test.h"
 
 namespace korv {
 namespace {
 
 using Lines = std::vector<std::string>;
-using test::TempDir;
 
 Lines Of(const LineList& list) { return Lines(list.begin(), list.end()); }
 
 // Message files read from in/ and written to out/.
-class MsgFileTest : public ::testing::Test {
+class MsgFileTest : public test::LoggedTest {
  protected:
   void SetUp() override {
-    LogSetFileName(t / "KORVANE.LOG");
+    LoggedTest::SetUp();
     std::filesystem::create_directory(in);
     std::filesystem::create_directory(out);
     MsgsSetArea(AreaRecord{});
@@ -35,11 +34,7 @@ class MsgFileTest : public ::testing::Test {
   }
   void TearDown() override {
     MsgsClear();
-    LogClose();
-  }
-  std::string Log() {
-    LogClose();
-    return t.Read("KORVANE.LOG");
+    LoggedTest::TearDown();
   }
   MsgReadStatus Read(const std::string& path) {
     MsgHeader h;
@@ -65,7 +60,6 @@ class MsgFileTest : public ::testing::Test {
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
     return names;
   }
-  TempDir t;
   const std::string in = t / "in/", out = t / "out/";
 };
 

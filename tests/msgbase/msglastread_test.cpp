@@ -6,25 +6,17 @@
 #include <string>
 
 #include "runtime/log.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/logged_test.h"
 
 namespace korv {
 namespace {
 
-using test::TempDir;
-
-class LastReadTest : public ::testing::Test {
+class LastReadTest : public test::LoggedTest {
  protected:
   void SetUp() override {
-    LogSetFileName(t / "KORVANE.LOG");
+    LoggedTest::SetUp();
     std::filesystem::create_directory(dir);
   }
-  void TearDown() override { LogClose(); }
-  std::string Log() {
-    LogClose();
-    return t.Read("KORVANE.LOG");
-  }
-  TempDir t;
   const std::string dir = t / "mail/";
 };
 

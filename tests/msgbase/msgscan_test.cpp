@@ -10,30 +10,22 @@
 #include <vector>
 
 #include "runtime/log.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/logged_test.h"
 
 namespace korv {
 namespace {
 
-using test::TempDir;
-
-class MsgScanTest : public ::testing::Test {
+class MsgScanTest : public test::LoggedTest {
  protected:
   void SetUp() override {
-    LogSetFileName(t / "KORVANE.LOG");
+    LoggedTest::SetUp();
     std::filesystem::create_directory(dir);
-  }
-  void TearDown() override { LogClose(); }
-  std::string Log() {
-    LogClose();
-    return t.Read("KORVANE.LOG");
   }
   std::vector<MsgFile> Scan(const std::string& directory) {
     std::vector<MsgFile> files;
     EXPECT_TRUE(MsgScan(directory, files));
     return files;
   }
-  TempDir t;
   const std::string dir = t / "mail/";
 };
 

@@ -9,32 +9,26 @@
 #include "runtime/log.h"
 #include "runtime/msgtext_trash.h"
 #include "tdb/config.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/logged_test.h"
 
 namespace korv {
 namespace {
 
 using Lines = std::vector<std::string>;
-using test::TempDir;
 
 Lines Of(const LineList& list) { return Lines(list.begin(), list.end()); }
 
-class MsgTextTest : public ::testing::Test {
+class MsgTextTest : public test::LoggedTest {
  protected:
   void SetUp() override {
-    LogSetFileName(t / "KORVANE.LOG");
+    LoggedTest::SetUp();
     Config() = Configuration{};
     MsgsClear();
   }
   void TearDown() override {
     MsgsClear();
-    LogClose();
+    LoggedTest::TearDown();
   }
-  std::string Log() {
-    LogClose();
-    return t.Read("KORVANE.LOG");
-  }
-  TempDir t;
 };
 
 TEST_F(MsgTextTest, ClearEmptiesAllButTheEnvelopeAndTheFirstMark) {
