@@ -1,5 +1,6 @@
 // A system directory for a benchmark: empty databases, opened, and the default configuration.
 #pragma once
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +41,16 @@ inline AreaRecord BenchArea(const std::string& tag, uint8_t type, const std::str
   a.SetWord(area::FidoAge, 0);
   a.SetWord(area::FidoLimit, limit);
   return a;
+}
+
+// Reads a file through and returns its size: the floor any pass over the file costs.
+inline uint64_t ReadAll(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  std::string buf(1 << 20, '\0');
+  uint64_t total = 0;
+  for (ssize_t n; (n = read(fd, buf.data(), buf.size())) > 0;) total += uint64_t(n);
+  close(fd);
+  return total;
 }
 
 }  // namespace korv::bench

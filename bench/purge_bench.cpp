@@ -1,7 +1,6 @@
 // PURGE of a generated Squish base of 100,000 messages (about 180 MB) down to 50,000, flushes
 // included, beside one plain read of the same files.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,20 +40,11 @@ void MakeSystem() {
   AreaAppend(bench::BenchArea("BIG.ECHO", 2, Dir() + "big", kMessages / 2));
 }
 
-uint64_t ReadAll(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY);
-  std::string buf(1 << 20, '\0');
-  uint64_t total = 0;
-  for (ssize_t n; (n = read(fd, buf.data(), buf.size())) > 0;) total += uint64_t(n);
-  close(fd);
-  return total;
-}
-
 void BM_CatSquishBase(benchmark::State& state) {
   MakeSystem();
   fixture::WriteSquishBase(Dir() + "big", Messages());
-  for (auto _ : state) benchmark::DoNotOptimize(ReadAll(Dir() + "big.SQD") + ReadAll(Dir() + "big.SQI"));
-  state.counters["MB"] = double(ReadAll(Dir() + "big.SQD")) / 1e6;
+  for (auto _ : state) benchmark::DoNotOptimize(bench::ReadAll(Dir() + "big.SQD") + bench::ReadAll(Dir() + "big.SQI"));
+  state.counters["MB"] = double(bench::ReadAll(Dir() + "big.SQD")) / 1e6;
   DbCloseAll();
 }
 BENCHMARK(BM_CatSquishBase)->Unit(benchmark::kMillisecond);
@@ -66,7 +56,7 @@ void BM_PurgeSquishBaseToHalf(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fixture::WriteSquishBase(Dir() + "big", Messages());
-    ReadAll(Dir() + "big.SQD");  // a warm page cache
+    bench::ReadAll(Dir() + "big.SQD");  // a warm page cache
     state.ResumeTiming();
     util::UtilPurgeAll(0x03FFFFFF);
   }

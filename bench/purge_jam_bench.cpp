@@ -2,7 +2,6 @@
 // the count limit, flushes included, beside one plain read of the same files; a quarter of the
 // base shows how the time grows with the size.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -43,16 +42,7 @@ void MakeSystem(uint32_t limit) {
   AreaAppend(bench::BenchArea("BIG.ECHO", 3, Dir() + "big", uint16_t(limit)));
 }
 
-uint64_t ReadAll(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY);
-  std::string buf(1 << 20, '\0');
-  uint64_t total = 0;
-  for (ssize_t n; (n = read(fd, buf.data(), buf.size())) > 0;) total += uint64_t(n);
-  close(fd);
-  return total;
-}
-
-uint64_t ReadBase() { return ReadAll(Dir() + "big.JHR") + ReadAll(Dir() + "big.JDT") + ReadAll(Dir() + "big.JDX"); }
+uint64_t ReadBase() { return bench::ReadAll(Dir() + "big.JHR") + bench::ReadAll(Dir() + "big.JDT") + bench::ReadAll(Dir() + "big.JDX"); }
 
 void BM_CatJamBase(benchmark::State& state) {
   std::filesystem::create_directories(Dir());
