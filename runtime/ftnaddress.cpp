@@ -4,13 +4,9 @@
 
 namespace korv {
 
-namespace {
-
-// A decimal number with leading blanks allowed; nothing else may follow.
-std::optional<uint16_t> ParseNumber(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  if (i == s.size()) return std::nullopt;
+std::optional<uint16_t> FtnParseNumber(std::string_view s) {
+  size_t i = s.find_first_not_of(' ');
+  if (i == std::string_view::npos) return std::nullopt;
   uint32_t v = 0;
   for (; i < s.size(); ++i) {
     if (s[i] < '0' || s[i] > '9') return std::nullopt;
@@ -20,7 +16,9 @@ std::optional<uint16_t> ParseNumber(std::string_view s) {
   return static_cast<uint16_t>(v);
 }
 
-uint16_t NumberOrZero(std::string_view s) { return ParseNumber(s).value_or(0); }
+namespace {
+
+uint16_t NumberOrZero(std::string_view s) { return FtnParseNumber(s).value_or(0); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // FTN addresses: the 34-byte record stored in every file, and its text forms.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ inline void PutAddress(std::span<uint8_t> rec, uint32_t off, const FtnAddress& a
 
 // The longest address text: 65535:65535/65535.65535@ and a 25-character domain.
 inline constexpr size_t kMaxAddressText = 49;
+
+// A decimal number from 0 to 65535, leading blanks allowed and nothing after it.
+std::optional<uint16_t> FtnParseNumber(std::string_view s);
 
 // zone:net/node.point@domain, each part only when given (the node always).
 std::string FtnAddrToStr(const FtnAddress& a);

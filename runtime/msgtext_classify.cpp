@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/ftnaddress.h"
 #include "runtime/ftnserial.h"
 #include "runtime/msgtext.h"
 #include "runtime/seenby.h"
@@ -41,25 +42,12 @@ std::string_view FirstWord(std::string_view s) {
   return s.substr(0, s.find(' '));
 }
 
-// A decimal number from 0 to 65535 with leading blanks allowed, nothing after it.
-std::optional<uint16_t> Number(std::string_view s) {
-  size_t i = s.find_first_not_of(' ');
-  if (i == std::string_view::npos) return std::nullopt;
-  uint32_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + uint32_t(s[i] - '0');
-    if (v > 65535) return std::nullopt;
-  }
-  return static_cast<uint16_t>(v);
-}
-
 void TakeMsgId(CurrentMessage& m, const std::string& work) {
   std::string_view rest = AfterBlank(work);
   if (m.fromAddress.zone == 0 && !rest.empty() && rest[0] >= '0' && rest[0] <= '9') {
     size_t colon = rest.find(':');
     if (colon != std::string_view::npos)
-      if (std::optional<uint16_t> zone = Number(rest.substr(0, colon))) m.fromAddress.zone = *zone;
+      if (std::optional<uint16_t> zone = FtnParseNumber(rest.substr(0, colon))) m.fromAddress.zone = *zone;
   }
   std::string serial(AfterBlank(rest));
   while (!serial.empty() && serial.back() == '\r') serial.pop_back();
@@ -78,7 +66,7 @@ void TakeIntl(CurrentMessage& m, const std::string& work) {
 }
 
 void TakePoint(uint16_t& point, const std::string& work) {
-  if (std::optional<uint16_t> p = Number(FirstWord(AfterBlank(work)))) point = *p;
+  if (std::optional<uint16_t> p = FtnParseNumber(FirstWord(AfterBlank(work)))) point = *p;
 }
 
 // The value of a REPLYADDR or REPLYALSO line: within its first 50 characters, after the kludge
