@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/bench_system.h"
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/index.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/jam_fixture.h"
+#include "fixtures/jam_fixture.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_read.h"
 #include "msgbase/jam_write.h"

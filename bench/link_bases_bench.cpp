@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/jam_fixture.h"
-#include "bench/squish_fixture.h"
+#include "fixtures/jam_fixture.h"
+#include "fixtures/squish_fixture.h"
 #include "msgbase/jam_layout.h"
 #include "msgbase/squish_layout.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "ui/backend_headless.h"
 #include "ui/screen.h"
 #include "ui/screen_backend.h"

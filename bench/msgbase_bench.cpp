@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/msgdir_fixture.h"
+#include "fixtures/msgdir_fixture.h"
 #include "msgbase/msgread.h"
 #include "msgbase/msgscan.h"
 #include "runtime/msgtext.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "bench/bench_system.h"
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
-#include "tdb/pack.h"
+#include "util/pack.h"
 #include "ui/backend_headless.h"
 #include "ui/screen.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/bench_system.h"
-#include "bench/squish_fixture.h"
+#include "fixtures/squish_fixture.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "ui/backend_headless.h"

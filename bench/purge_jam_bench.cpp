@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/bench_system.h"
-#include "bench/jam_fixture.h"
+#include "fixtures/jam_fixture.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "ui/backend_headless.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/squish_fixture.h"
+#include "fixtures/squish_fixture.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_rebuild.h"
 #include "msgbase/squish_walk.h"

@@ -4,18 +4,13 @@
 
 #include "platform/filelock.h"
 #include "platform/swap.h"
-#include "runtime/log.h"
-#include "ui/areas.h"
-#include "ui/dialogs.h"
-#include "ui/keyboard.h"
-#include "ui/screen.h"
-#include "ui/screen_backend.h"
+#include "core/log.h"
 
 namespace korv {
 
 namespace {
 
-bool ScreenVisible() { return ScreenBackendCurrent() != nullptr && !ScreenHeadless(); }
+LockWaitView* g_view = nullptr;
 
 void Pause(int ms) {
   struct timespec ts {ms / 1000, (ms % 1000) * 1000000L};
@@ -25,19 +20,20 @@ void Pause(int ms) {
 
 }  // namespace
 
+void LockWaitViewSet(LockWaitView* view) { g_view = view; }
+
 bool LockWithRetries(int fd, const LockRetry& retry) {
   if (LockFirstByte(fd)) return true;
-  const bool visible = ScreenVisible();
-  if (visible) WaitBoxOpen(retry.waiting);
+  LockWaitView* view = g_view;
+  if (view) view->Begin(retry.waiting);
   else LogTimed(retry.waiting);
   bool locked = false;
   for (int i = 0; i < retry.retries && !locked; ++i) {
     Pause(retry.pauseMs);
-    if (retry.swallowKeys && visible)
-      while (KeyWaiting()) KeyRead();
+    if (view) view->Pause(retry.swallowKeys);
     locked = LockFirstByte(fd);
   }
-  if (visible) AreaRestore();
+  if (view) view->End();
   return locked;
 }
 

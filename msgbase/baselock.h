@@ -1,5 +1,5 @@
-// What Squish and JAM bases share: the byte-0 lock with bounded retries and its window, and
-// the completion of a file swap that was interrupted.
+// What Squish and JAM bases share: the byte-0 lock with bounded retries, and the completion of a
+// file swap that was interrupted.
 #pragma once
 #include <string>
 #include <string_view>
@@ -13,8 +13,19 @@ struct LockRetry {
   std::string waiting;  // the window's text while retrying
 };
 
-// Takes the lock on byte 0 of fd, retrying while another program holds it. While retrying a
-// window shows the waiting text (without a visible screen the text goes to the log).
+// How a program shows that it waits for a base's lock: the storage layer knows no screen, so a
+// program with one installs a view. Without a view the waiting text goes to the log.
+class LockWaitView {
+ public:
+  virtual ~LockWaitView() = default;
+  virtual void Begin(std::string_view waiting) = 0;
+  // Between two tries; keys pressed meanwhile are read and ignored when asked.
+  virtual void Pause(bool swallowKeys) = 0;
+  virtual void End() = 0;
+};
+void LockWaitViewSet(LockWaitView* view);
+
+// Takes the lock on byte 0 of fd, retrying while another program holds it.
 bool LockWithRetries(int fd, const LockRetry& retry);
 
 // The intent file of a swap of the base's files (purge, renumbering), beside them.

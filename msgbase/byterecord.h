@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "msgbase/msgheader.h"
-#include "tdb/fields.h"
+#include "core/bytes.h"
 
 namespace korv {
 

@@ -8,9 +8,9 @@
 #include "msgbase/baselock.h"
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
-#include "ui/text.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -8,8 +8,8 @@
 
 #include "msgbase/jam_layout.h"
 #include "platform/hostfile.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 
 namespace korv {
 

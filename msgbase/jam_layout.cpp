@@ -1,7 +1,7 @@
 #include "msgbase/jam_layout.h"
 
-#include "ui/crc32.h"
-#include "ui/text.h"
+#include "core/crc32.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/ftnaddress.h"
-#include "runtime/log.h"
+#include "core/ftnaddress.h"
+#include "core/log.h"
 #include "runtime/msgtext.h"
 
 namespace korv {

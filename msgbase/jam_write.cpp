@@ -11,14 +11,14 @@
 #include "msgbase/msgsplit.h"
 #include "msgbase/squish_layout.h"
 #include "platform/hostfile.h"
-#include "runtime/failure.h"
+#include "core/failure.h"
 #include "runtime/ftnserial.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/memguard.h"
 #include "runtime/msgtext.h"
 #include "tdb/config.h"
 #include "tdb/database_records.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

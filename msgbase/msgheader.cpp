@@ -4,8 +4,8 @@
 
 #include "runtime/ftndate.h"
 #include "runtime/msgtext.h"
-#include "tdb/fields.h"
-#include "ui/text.h"
+#include "core/bytes.h"
+#include "core/text.h"
 
 namespace korv {
 

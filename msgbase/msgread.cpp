@@ -4,7 +4,7 @@
 #include <string>
 
 #include "msgbase/msgscan.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/msgtext.h"
 #include "runtime/msgtext_classify.h"
 

@@ -10,9 +10,9 @@
 
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
-#include "ui/text.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -8,7 +8,7 @@
 
 #include "msgbase/msgscan.h"
 #include "platform/hostfile.h"
-#include "runtime/failure.h"
+#include "core/failure.h"
 #include "runtime/msgtext.h"
 #include "runtime/msgtext_trash.h"
 

@@ -8,10 +8,10 @@
 #include "msgbase/baselock.h"
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 #include "tdb/database_records.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -1,6 +1,6 @@
 #include "msgbase/squish_frames.h"
 
-#include "runtime/log.h"
+#include "core/log.h"
 
 namespace korv {
 

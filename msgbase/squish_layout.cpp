@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

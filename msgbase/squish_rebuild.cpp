@@ -9,8 +9,8 @@
 #include "msgbase/squish_walk.h"
 #include "platform/hostfile.h"
 #include "platform/swap.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 
 namespace korv {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "platform/hostfile.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 
 namespace korv {
 

@@ -1,6 +1,6 @@
 // krvtest: shows what the gateway's routing engine would do with a netmail or an e-mail.
 #include "platform/cp437.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/startup.h"
 #include "ui/keyboard.h"
 #include "ui/keyhelp.h"

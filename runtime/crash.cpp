@@ -14,8 +14,8 @@
 #include <new>
 
 #include "platform/notice.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 
 namespace korv {
 

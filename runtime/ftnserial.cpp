@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "runtime/ftndate.h"
 #include "runtime/version.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 
 namespace korv {
 

@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "ui/colours.h"
 #include "ui/frames.h"
 #include "ui/screen.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/write.h"
 
 namespace korv {

@@ -8,8 +8,8 @@
 
 #include "platform/hostfile.h"
 #include "platform/memory.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 
 namespace korv {
 

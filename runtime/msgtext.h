@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 #include "runtime/kludge.h"
 #include "runtime/msgtext_lines.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 #include "runtime/ftnserial.h"
 #include "runtime/msgtext.h"
 #include "runtime/seenby.h"
@@ -11,7 +11,7 @@
 #include "tdb/database_records.h"
 #include "tdb/index.h"
 #include "tdb/recfile.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -6,13 +6,13 @@
 
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
-#include "runtime/failure.h"
+#include "core/failure.h"
 #include "runtime/ftnserial.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/msgtext.h"
 #include "runtime/version.h"
 #include "tdb/config.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

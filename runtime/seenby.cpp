@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "runtime/ftnaka.h"
+#include "tdb/ftnaka.h"
 #include "tdb/database.h"
 
 namespace korv {

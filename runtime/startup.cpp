@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
-#include "runtime/failure.h"
+#include "core/failure.h"
 #include "runtime/ftnserial.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/logwindow.h"
 #include "runtime/multitasker.h"
 #include "runtime/version.h"

@@ -2,7 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/hostfile.h"
-#include "ui/crc32.h"
+#include "core/crc32.h"
 
 namespace korv::stat {
 

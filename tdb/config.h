@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "tdb/config_layout.h"
-#include "tdb/fields.h"
+#include "core/bytes.h"
 
 namespace korv {
 

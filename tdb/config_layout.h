@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tdb/fields.h"
+#include "core/bytes.h"
 
 namespace korv::cfg {
 

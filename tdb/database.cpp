@@ -5,11 +5,11 @@
 
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 #include "tdb/database_swap.h"
 #include "tdb/recfile.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -1,7 +1,7 @@
 #include "tdb/database_records.h"
 
 #include "tdb/recfile.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

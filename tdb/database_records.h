@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 #include "tdb/config.h"
 #include "tdb/database_files.h"
 #include "tdb/database_sets.h"
-#include "tdb/fields.h"
+#include "core/bytes.h"
 
 namespace korv {
 

@@ -7,7 +7,7 @@
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "platform/swap.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tdb/database_files.h"
 
 namespace korv {

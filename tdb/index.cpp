@@ -4,11 +4,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/ftnaka.h"
-#include "runtime/log.h"
+#include "tdb/ftnaka.h"
+#include "core/log.h"
 #include "tdb/database.h"
-#include "ui/crc32.h"
-#include "ui/text.h"
+#include "core/crc32.h"
+#include "core/text.h"
 
 namespace korv {
 

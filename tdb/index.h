@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 
 namespace korv {
 

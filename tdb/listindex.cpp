@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "tdb/database.h"
-#include "ui/crc32.h"
-#include "ui/text.h"
+#include "core/crc32.h"
+#include "core/text.h"
 
 namespace korv {
 

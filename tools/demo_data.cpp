@@ -10,12 +10,12 @@
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_write.h"
 #include "msgbase/msgwrite.h"
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 #include "runtime/ftndate.h"
 #include "runtime/msgtext.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv::demo {
 

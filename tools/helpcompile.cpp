@@ -11,7 +11,7 @@
 #include "ui/helpfile.h"
 #include "ui/helptext.h"
 #include "ui/keys.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

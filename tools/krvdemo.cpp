@@ -9,13 +9,13 @@
 
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/database_files.h"
 #include "tdb/recfile.h"
 #include "tools/demo_data.h"
-#include "ui/filenames.h"
+#include "core/filenames.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "ui/menu.h"
 #include "ui/picklist.h"
 #include "ui/screen.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/write.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/fieldcheck.h"
 
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

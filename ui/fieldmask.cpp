@@ -1,6 +1,6 @@
 #include "ui/fieldmask.h"
 
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

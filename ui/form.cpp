@@ -6,7 +6,7 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/form_table.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/write.h"
 
 namespace korv {

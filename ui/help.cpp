@@ -16,7 +16,7 @@
 #include "ui/keyhelp.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/write.h"
 
 namespace korv {

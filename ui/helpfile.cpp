@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "tdb/fields.h"
+#include "core/bytes.h"
 
 namespace korv {
 

@@ -9,7 +9,7 @@
 #include "ui/frames.h"
 #include "ui/menu_state.h"
 #include "ui/screen.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/write.h"
 
 namespace korv {

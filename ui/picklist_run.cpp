@@ -10,7 +10,7 @@
 #include "ui/picklist.h"
 #include "ui/picklist_state.h"
 #include "ui/screen.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

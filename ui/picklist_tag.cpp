@@ -8,7 +8,7 @@
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/picklist_state.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/write.h"
 
 namespace korv::picklist {

@@ -10,7 +10,7 @@
 #include "ui/menu_state.h"
 #include "ui/picklist_state.h"
 #include "ui/screen_backend.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/write.h"
 
 namespace korv {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "upgrade/upgrade.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tdb/fields.h"
+#include "core/bytes.h"
 
 namespace korv::upgrade {
 

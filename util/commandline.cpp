@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv::util {
 

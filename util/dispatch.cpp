@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/notices.h"
 #include "tdb/index.h"
 #include "tdb/listindex.h"
-#include "tdb/pack.h"
+#include "util/pack.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
 #include "ui/form.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tdb/config.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "platform/clock.h"
 #include "util/index_bases.h"
 #include "util/index_jam.h"

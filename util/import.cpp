@@ -14,18 +14,18 @@
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
 #include "platform/swap.h"
-#include "runtime/failure.h"
+#include "core/failure.h"
 #include "runtime/fbuffer.h"
-#include "runtime/ftnaka.h"
-#include "runtime/log.h"
+#include "tdb/ftnaka.h"
+#include "core/log.h"
 #include "runtime/msgtext.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/index.h"
 #include "tdb/listindex.h"
-#include "ui/filenames.h"
+#include "core/filenames.h"
 #include "ui/screen.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv::util {
 

@@ -13,9 +13,9 @@
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "platform/swap.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
-#include "ui/text.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/text.h"
 
 namespace korv::util {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "ui/crc32.h"
-#include "ui/text.h"
+#include "core/crc32.h"
+#include "core/text.h"
 
 namespace korv::util {
 

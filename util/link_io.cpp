@@ -2,7 +2,7 @@
 
 #include <sys/mman.h>
 
-#include "tdb/fields.h"
+#include "core/bytes.h"
 
 namespace korv::util {
 

@@ -6,7 +6,7 @@
 #include "msgbase/msgread.h"
 #include "msgbase/msgscan.h"
 #include "msgbase/msgwrite.h"
-#include "runtime/failure.h"
+#include "core/failure.h"
 #include "util/link_chain.h"
 #include "util/renum_msg.h"
 

@@ -7,6 +7,7 @@
 #include "ui/screen_backend.h"
 #include "util/commandline.h"
 #include "util/dispatch.h"
+#include "util/lockwait_view.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   StartupOpen(kTool, cl.noSlice);
+  util::ScreenLockWaitView lockWait;
+  LockWaitViewSet(&lockWait);
   if (cl.command == util::kMenu) util::MenuMode(cl);
   else util::RunCommand(cl.command, cl);
+  LockWaitViewSet(nullptr);
   StartupEnd(kTool);
 }

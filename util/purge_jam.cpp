@@ -8,9 +8,9 @@
 
 #include "msgbase/jam_area.h"
 #include "platform/hostfile.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
-#include "ui/text.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "util/purge_jam_plan.h"
 #include "util/purge_jam_write.h"
 #include "util/purge_msg.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <numeric>
 
-#include "runtime/log.h"
+#include "core/log.h"
 
 namespace korv::util {
 

@@ -11,8 +11,8 @@
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "platform/swap.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 
 namespace korv::util {
 

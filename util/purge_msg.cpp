@@ -6,8 +6,8 @@
 
 #include "msgbase/msgscan.h"
 #include "platform/clock.h"
-#include "runtime/log.h"
-#include "ui/text.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "util/renum_msg.h"
 
 namespace korv::util {

@@ -12,9 +12,9 @@
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "platform/swap.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
-#include "ui/text.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "util/purge_msg.h"
 
 namespace korv::util {

@@ -14,9 +14,9 @@
 #include "msgbase/msgscan.h"
 #include "platform/hostfile.h"
 #include "platform/textfile.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
-#include "ui/text.h"
+#include "core/failure.h"
+#include "core/log.h"
+#include "core/text.h"
 
 namespace korv::util {
 

@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tdb/config.h"
 #include "ui/areas.h"
 #include "ui/colours.h"

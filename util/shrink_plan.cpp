@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/text.h"
+#include "core/text.h"
 #include "util/shrink_keep.h"
 
 namespace korv::util {

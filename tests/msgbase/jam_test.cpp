@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/jam_fixture.h"
+#include "fixtures/jam_fixture.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_lastread.h"
 #include "msgbase/jam_read.h"
 #include "msgbase/jam_write.h"
 #include "runtime/ftnserial.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/msgtext.h"
 #include "tdb/config.h"
 #include "tdb/database_records.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/msgdir_fixture.h"
+#include "fixtures/msgdir_fixture.h"
 #include "msgbase/msgread.h"
 #include "msgbase/msgscan.h"
 #include "msgbase/msgwrite.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/msgtext.h"
 #include "tdb/database_records.h"
 #include "tests/support/logged_test.h"

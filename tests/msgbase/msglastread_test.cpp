@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tests/support/logged_test.h"
 
 namespace korv {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tests/support/logged_test.h"
 
 namespace korv {

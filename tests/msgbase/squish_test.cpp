@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/squish_fixture.h"
+#include "fixtures/squish_fixture.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_rebuild.h"
 #include "msgbase/squish_walk.h"
 #include "msgbase/squish_write.h"
 #include "platform/filelock.h"
 #include "runtime/ftnserial.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/msgtext.h"
 #include "tdb/config.h"
 #include "tdb/database_records.h"

@@ -8,8 +8,8 @@
 #include <regex>
 
 #include "platform/notice.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 #include "tests/support/tempdir.h"
 
 namespace korv {

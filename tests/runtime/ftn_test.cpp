@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "runtime/ftnaddress.h"
-#include "runtime/ftnaka.h"
+#include "core/ftnaddress.h"
+#include "tdb/ftnaka.h"
 #include "runtime/ftndate.h"
 #include "runtime/ftnserial.h"
 #include "tdb/config.h"

@@ -1,4 +1,4 @@
-#include "runtime/log.h"
+#include "core/log.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/memory.h"
-#include "runtime/failure.h"
+#include "core/failure.h"
 #include "runtime/memguard.h"
 #include "runtime/multitasker.h"
 #include "tests/support/tempdir.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/ftnserial.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "runtime/msgtext_trash.h"
 #include "tdb/config.h"
 #include "tests/support/logged_test.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/ftnaka.h"
+#include "tdb/ftnaka.h"
 #include "tests/tdb/database_fixture.h"
 
 namespace korv {

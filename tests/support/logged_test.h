@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tests/support/tempdir.h"
 
 namespace korv::test {

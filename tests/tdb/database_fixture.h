@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tdb/database.h"
 #include "tdb/recfile.h"
 #include "tests/support/tempdir.h"

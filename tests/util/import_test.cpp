@@ -3,7 +3,7 @@
 #include "msgbase/msgheader.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_layout.h"
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 #include "tdb/index.h"
 #include "tdb/listindex.h"
 #include "tests/support/child.h"
@@ -132,7 +132,7 @@ TEST_F(ImportTest, IntoAJamArea) {
 #include <chrono>
 #include <set>
 
-#include "bench/squish_fixture.h"
+#include "fixtures/squish_fixture.h"
 #include "msgbase/msgread.h"
 
 namespace korv::util {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bench/jam_fixture.h"
+#include "fixtures/jam_fixture.h"
 #include "msgbase/jam_layout.h"
 
 using korv::kJamNone;

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "bench/jam_fixture.h"
-#include "bench/squish_fixture.h"
+#include "fixtures/jam_fixture.h"
+#include "fixtures/squish_fixture.h"
 #include "tests/util/area_fixture.h"
 #include "util/driver.h"
 #include "util/link_chain.h"

@@ -7,7 +7,7 @@
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_layout.h"
 #include "platform/filelock.h"
-#include "tdb/fields.h"
+#include "core/bytes.h"
 #include "tests/util/area_fixture.h"
 #include "util/link_jam.h"
 

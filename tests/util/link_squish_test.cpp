@@ -7,7 +7,7 @@
 #include <random>
 
 #include "msgbase/squish_layout.h"
-#include "tdb/fields.h"
+#include "core/bytes.h"
 #include "tests/util/area_fixture.h"
 #include "util/link_chain.h"
 #include "util/link_squish.h"

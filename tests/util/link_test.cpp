@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "msgbase/msgheader.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_scripted.h"
 #include "ui/screen.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/jam_fixture.h"
+#include "fixtures/jam_fixture.h"
 #include "tests/util/area_fixture.h"
 #include "util/purge_jam.h"
 #include "util/purge_msg.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/jam_fixture.h"
+#include "fixtures/jam_fixture.h"
 #include "msgbase/jam_area.h"
 #include "platform/clock.h"
 #include "platform/filelock.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bench/squish_fixture.h"
+#include "fixtures/squish_fixture.h"
 #include "msgbase/squish_layout.h"
 #include "platform/clock.h"
 #include "tests/support/child.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tdb/config.h"
 #include "tests/support/tempdir.h"
 #include "ui/backend_scripted.h"

@@ -1,4 +1,4 @@
-#include "tdb/rangeset.h"
+#include "util/rangeset.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Matching addresses against the system's own addresses (AKAs) of the configuration.
 #pragma once
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 
 namespace korv {
 

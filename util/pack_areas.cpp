@@ -3,7 +3,7 @@
 
 #include "platform/memory.h"
 #include "tdb/database.h"
-#include "tdb/pack_state.h"
+#include "util/pack_state.h"
 #include "tdb/recfile.h"
 
 namespace korv {

@@ -1,4 +1,4 @@
-#include "runtime/ftnaddress.h"
+#include "core/ftnaddress.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "ui/crc32.h"
+#include "core/crc32.h"
 
 #include <array>
 

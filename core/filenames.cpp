@@ -1,4 +1,4 @@
-#include "ui/filenames.h"
+#include "core/filenames.h"
 
 #include <dirent.h>
 
@@ -8,7 +8,7 @@
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tdb/fields.h"
+#include "core/bytes.h"
 
 namespace korv {
 

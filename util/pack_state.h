@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tdb/pack_window.h"
+#include "util/pack_window.h"
 
 namespace korv {
 

@@ -2,11 +2,11 @@
 // numbers, stored in the user's chain and in the chain of every area.
 #include <cmath>
 
-#include "runtime/ftnaddress.h"
-#include "runtime/log.h"
+#include "core/ftnaddress.h"
+#include "core/log.h"
 #include "tdb/database.h"
-#include "tdb/pack_state.h"
-#include "tdb/rangeset.h"
+#include "util/pack_state.h"
+#include "util/rangeset.h"
 #include "tdb/recfile.h"
 
 namespace korv {

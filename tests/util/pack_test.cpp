@@ -1,4 +1,4 @@
-#include "tdb/pack.h"
+#include "util/pack.h"
 
 #include <signal.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 
 #include "platform/filelock.h"
 #include "tdb/database_swap.h"
-#include "tdb/pack_state.h"
+#include "util/pack_state.h"
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_scripted.h"

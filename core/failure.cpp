@@ -1,10 +1,10 @@
-#include "runtime/failure.h"
+#include "core/failure.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/cp437.h"
-#include "runtime/log.h"
+#include "core/log.h"
 
 namespace korv {
 

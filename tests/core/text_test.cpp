@@ -1,8 +1,8 @@
-#include "ui/text.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/crc32.h"
+#include "core/crc32.h"
 
 namespace korv {
 namespace {

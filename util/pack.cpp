@@ -1,4 +1,4 @@
-#include "tdb/pack.h"
+#include "util/pack.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,14 +8,14 @@
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
 #include "platform/swap.h"
-#include "runtime/failure.h"
-#include "runtime/log.h"
+#include "core/failure.h"
+#include "core/log.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/database_swap.h"
-#include "tdb/pack_state.h"
+#include "util/pack_state.h"
 #include "tdb/recfile.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -1,9 +1,9 @@
-#include "runtime/ftnaka.h"
+#include "tdb/ftnaka.h"
 
 #include <algorithm>
 
 #include "tdb/config.h"
-#include "ui/text.h"
+#include "core/text.h"
 
 namespace korv {
 

@@ -1,4 +1,4 @@
-#include "ui/filenames.h"
+#include "core/filenames.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

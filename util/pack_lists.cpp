@@ -2,9 +2,9 @@
 // written to TMPLIST.TDB with every link pointing at the record written after it.
 #include <cmath>
 
-#include "runtime/log.h"
+#include "core/log.h"
 #include "tdb/database.h"
-#include "tdb/pack_state.h"
+#include "util/pack_state.h"
 #include "tdb/recfile.h"
 
 namespace korv {

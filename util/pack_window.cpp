@@ -1,4 +1,4 @@
-#include "tdb/pack_window.h"
+#include "util/pack_window.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "ui/keyhelp.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-#include "ui/text.h"
+#include "core/text.h"
 #include "ui/write.h"
 
 namespace korv {
