@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include "platform/filelock.h"
-#include "platform/swap.h"
 #include "core/log.h"
 
 namespace korv {
@@ -35,21 +34,6 @@ bool LockWithRetries(int fd, const LockRetry& retry) {
   }
   if (view) view->End();
   return locked;
-}
-
-std::string BaseSwapIntent(std::string_view base) { return std::string(base) + ".$$S"; }
-
-bool BaseCompleteSwap(std::string_view base) {
-  SwapFailure failure;
-  switch (SwapRecover(BaseSwapIntent(base), failure)) {
-    case SwapRecovery::NothingToDo: return true;
-    case SwapRecovery::Completed:
-      LogTimed("Completed the interrupted rewrite of " + std::string(base));
-      return true;
-    case SwapRecovery::Failed: break;
-  }
-  LogTimed("Unable to complete the interrupted rewrite of " + std::string(base) + ": " + failure.Describe());
-  return false;
 }
 
 }  // namespace korv

@@ -1,5 +1,4 @@
-// What Squish and JAM bases share: the byte-0 lock with bounded retries, and the completion of a
-// file swap that was interrupted.
+// The byte-0 lock of a Squish or JAM base, with bounded retries.
 #pragma once
 #include <string>
 #include <string_view>
@@ -27,11 +26,5 @@ void LockWaitViewSet(LockWaitView* view);
 
 // Takes the lock on byte 0 of fd, retrying while another program holds it.
 bool LockWithRetries(int fd, const LockRetry& retry);
-
-// The intent file of a swap of the base's files (purge, renumbering), beside them.
-std::string BaseSwapIntent(std::string_view base);
-// Completes a swap of the base's files that was interrupted, logging one line. False when
-// an interrupted swap could not be completed (reported): the base must not be used then.
-bool BaseCompleteSwap(std::string_view base);
 
 }  // namespace korv

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "msgbase/baselock.h"
+#include "msgbase/base_rewrite.h"
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "core/failure.h"
@@ -15,13 +16,6 @@
 namespace korv {
 
 namespace {
-
-bool PreadAll(int fd, void* data, size_t size, uint64_t offset) {
-  ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
-  if (n == static_cast<ssize_t>(size)) return true;
-  if (n >= 0) errno = 0;
-  return false;
-}
 
 // Creates a file of the base when it is missing; true when it is there afterwards.
 bool CreateMissing(const std::string& file, const std::string& contents) {

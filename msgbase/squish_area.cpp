@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "msgbase/baselock.h"
+#include "msgbase/base_rewrite.h"
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "core/failure.h"
@@ -19,23 +20,6 @@ namespace {
 
 constexpr size_t kMaxBasePath = 79;
 constexpr uint32_t kSmallestMessageFrame = sqframe::kSize + sqmsg::kSize;
-
-uint64_t FileSize(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
-// A short read leaves errno 0: the file ends too early.
-bool PreadAll(int fd, void* data, size_t size, uint64_t offset) {
-  ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
-  if (n == static_cast<ssize_t>(size)) return true;
-  if (n >= 0) errno = 0;
-  return false;
-}
-
-bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset) {
-  return pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
-}
 
 // A link field: 0 (none) or an offset inside the frame area.
 bool LinkInside(uint32_t link, uint32_t end) { return link == 0 || (link >= sqbase::kSize && link < end); }

@@ -5,22 +5,16 @@
 #include <cerrno>
 #include <vector>
 
+#include "msgbase/base_rewrite.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_walk.h"
 #include "platform/hostfile.h"
-#include "platform/swap.h"
 #include "core/failure.h"
 #include "core/log.h"
 
 namespace korv {
 
 namespace {
-
-bool Exists(const std::string& file) {
-  std::string host;
-  bool exists = false;
-  return LocateFile(file, host, exists) && exists;
-}
 
 // The records of the message chain; false when the chain is damaged (reported).
 bool Collect(SquishBase& b, std::vector<SquishIndexRecord>& records) {
@@ -35,24 +29,22 @@ bool Collect(SquishBase& b, std::vector<SquishIndexRecord>& records) {
   return true;
 }
 
-// The new index in a work file beside the old one, flushed, then renamed over it.
+// The new index in a work file beside the old one, flushed, then put in its place.
 bool WriteIndex(const std::string& base, const std::vector<SquishIndexRecord>& records) {
-  const std::string work = base + ".$$$";
-  int fd = CreateFile(work, CreateMode::Truncate);
+  std::vector<uint8_t> bytes(records.size() * sqidx::kSize);
+  for (size_t i = 0; i < records.size(); ++i)
+    PutIndexRecord(std::span(bytes).subspan(i * sqidx::kSize, sqidx::kSize), records[i]);
+  BaseRewrite rewrite(base);
+  const int fd = rewrite.Create(base + ".$$$", SquishIndexFile(base));
   if (fd < 0) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[Squish] Error creating index file for " + base);
     return false;
   }
-  std::vector<uint8_t> bytes(records.size() * sqidx::kSize);
-  for (size_t i = 0; i < records.size(); ++i)
-    PutIndexRecord(std::span(bytes).subspan(i * sqidx::kSize, sqidx::kSize), records[i]);
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  int err = errno;
-  close(fd);
-  if (ok && RenameReplace(work, SquishIndexFile(base))) return true;
-  if (!ok) errno = err;
+  SwapFailure failure;
+  if (!WriteAll(fd, bytes.data(), bytes.size()) || !rewrite.Flush()) rewrite.Discard();
+  else if (rewrite.Commit(failure)) return true;
+  else errno = failure.err;
   ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[Squish] Error while adding to index file of " + base);
-  RemoveFile(work);
   return false;
 }
 
@@ -70,7 +62,7 @@ void CorrectCounts(SquishBase& b, uint32_t found) {
 bool SquishRebuildIndexOf(std::string_view base) {
   const std::string path(base);
   if (SquishCurrent().Base() == path) SquishCurrent().Close();
-  if (!Exists(SquishDataFile(path))) return true;
+  if (!PathExists(SquishDataFile(path))) return true;
   SquishBase b;
   if (!b.OpenExisting(path, false)) return false;
   switch (b.Lock()) {

@@ -54,6 +54,28 @@ int MissingErrno(const std::string& hostPath) {
   return stat(hostPath.substr(0, sep).c_str(), &st) == 0 ? ENOENT : ENOTDIR;
 }
 
+}  // namespace
+
+bool DirectoryAccessible(std::string_view stored) {
+  std::string path;
+  bool exists = false;
+  if (!LocateFile(stored, path, exists)) return false;
+  if (!exists) {
+    errno = ENOENT;
+    return false;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  if (access(path.c_str(), R_OK | X_OK) != 0) return false;
+  return true;
+}
+
+namespace {
+
 int OpenLocated(std::string_view stored, int flags) {
   std::string path;
   bool exists = false;
@@ -182,6 +204,36 @@ long ReadFull(int fd, void* data, size_t size) {
     got += static_cast<size_t>(n);
   }
   return static_cast<long>(got);
+}
+
+bool PathExists(std::string_view stored) {
+  std::string host;
+  bool exists = false;
+  return LocateFile(stored, host, exists) && exists;
+}
+
+uint64_t FileSize(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+uint64_t FileSize(std::string_view stored) {
+  std::string host;
+  bool exists = false;
+  struct stat st {};
+  if (!LocateFile(stored, host, exists) || !exists || ::stat(host.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool PreadAll(int fd, void* data, size_t size, uint64_t offset) {
+  ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
+  if (n == static_cast<ssize_t>(size)) return true;
+  if (n >= 0) errno = 0;
+  return false;
+}
+
+bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset) {
+  return pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
 }  // namespace korv

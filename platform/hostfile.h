@@ -20,6 +20,10 @@ uint8_t DosErrorFromErrno(int err, IoDirection dir = IoDirection::Read);
 // a missing file is not a failure here (its would-be path is returned).
 bool LocateFile(std::string_view stored, std::string& hostPath, bool& exists);
 
+// Whether a stored path names an existing directory; false with errno set otherwise (ENOENT
+// when nothing is there, ENOTDIR for a file, EACCES when it cannot be searched).
+bool DirectoryAccessible(std::string_view stored);
+
 // Opens an existing file read/write (deny-none sharing is the plain open). Returns the
 // descriptor, or -1 with errno set (ENOENT only when the file truly is missing).
 int OpenExisting(std::string_view stored);
@@ -50,5 +54,15 @@ bool RenameReplace(std::string_view from, std::string_view to);
 bool WriteAll(int fd, const void* data, size_t size);
 // Reads up to size bytes, retrying short reads; returns the count or -1.
 long ReadFull(int fd, void* data, size_t size);
+
+// Whether a stored path names an existing file (found as the host lookup finds it).
+bool PathExists(std::string_view stored);
+// The size of an open file, or of a stored path; 0 when it cannot be found.
+uint64_t FileSize(int fd);
+uint64_t FileSize(std::string_view stored);
+// Reads or writes exactly size bytes at offset. A read that meets the end of the file leaves
+// errno 0, so that a short file can be told from a failing one.
+bool PreadAll(int fd, void* data, size_t size, uint64_t offset);
+bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset);
 
 }  // namespace korv

@@ -16,12 +16,6 @@ namespace {
 
 constexpr char kEndMark[] = "END\n";
 
-bool Exists(const std::string& stored) {
-  std::string host;
-  bool exists = false;
-  return LocateFile(stored, host, exists) && exists;
-}
-
 bool FlushDirectoryOf(const std::string& stored) {
   std::string host;
   bool exists = false;
@@ -42,8 +36,8 @@ bool Fail(SwapFailure& f, const std::string& from, const std::string& to) {
 
 // One replacement, from whatever point an earlier attempt reached.
 bool Complete(const Replacement& r, SwapFailure& failure) {
-  if (!Exists(r.work)) return true;  // done before
-  if (!r.backup.empty() && Exists(r.target) && !RenameReplace(r.target, r.backup))
+  if (!PathExists(r.work)) return true;  // done before
+  if (!r.backup.empty() && PathExists(r.target) && !RenameReplace(r.target, r.backup))
     return Fail(failure, r.target, r.backup);
   if (!RenameReplace(r.work, r.target)) return Fail(failure, r.work, r.target);
   return true;
@@ -112,7 +106,7 @@ bool SwapCommit(const std::string& intentFile, const std::vector<Replacement>& s
 }
 
 SwapRecovery SwapRecover(const std::string& intentFile, SwapFailure& failure) {
-  if (!Exists(intentFile)) return SwapRecovery::NothingToDo;
+  if (!PathExists(intentFile)) return SwapRecovery::NothingToDo;
   std::vector<Replacement> set = ReadIntent(intentFile);
   if (set.empty()) {
     RemoveFile(intentFile);

@@ -14,12 +14,6 @@ namespace korv {
 
 namespace {
 
-bool Exists(const std::string& stored) {
-  std::string host;
-  bool exists = false;
-  return LocateFile(stored, host, exists) && exists;
-}
-
 // Another program replacing files holds the lock on the area base, or on its work file.
 bool ReplacementInProgress(const std::string& dir) {
   for (const char* name : {"AREABASE.TDB", "AREABASE.$$$"}) {
@@ -54,7 +48,7 @@ void DbCompleteInterruptedSwaps(const std::string& dir) {
   }
   bool checked = false;
   for (const auto& [intent, what] : intents) {
-    if (!Exists(intent)) continue;
+    if (!PathExists(intent)) continue;
     if (!checked && ReplacementInProgress(dir)) return;
     checked = true;
     Complete(intent, what);

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <unordered_map>
 
+#include "msgbase/base_rewrite.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_lastread.h"
 #include "msgbase/jam_layout.h"
 #include "msgbase/jam_read.h"
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
-#include "platform/swap.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -49,22 +49,10 @@ std::vector<JamIndexEntry> ReadEntries(const JamBase& b) {
   return out;
 }
 
-// A complete, flushed work file; its descriptor stays open (and locked) in keep when asked.
-bool WriteWork(const std::string& name, const std::string& bytes, int* keep = nullptr) {
-  int fd = CreateFile(name, CreateMode::Truncate);
-  if (fd < 0) return false;
-  if (keep) LockFirstByte(fd);  // the lock goes with the file when it takes the base's name
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  if (keep && ok) *keep = fd;
-  else close(fd);
-  return ok;
-}
-
-bool Replace(const std::string& base, std::vector<Replacement> set, const std::string& area) {
+void Replace(BaseRewrite& rewrite, const std::string& area) {
   SwapFailure failure;
-  if (SwapCommit(base + ".$$S", set, failure)) return true;
-  LogTimed("[JAM] Unable to put the new files in place for " + area + ": " + failure.Describe());
-  return false;
+  if (!rewrite.Commit(failure))
+    LogTimed("[JAM] Unable to put the new files in place for " + area + ": " + failure.Describe());
 }
 
 bool OpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name) {
@@ -120,7 +108,9 @@ bool JamIndexArea(const AreaRecord& area, Progress& progress) {
   JamIndexResult r = BuildJamIndex(messages, name, JamBase::Size(b.Jhr()));
   if (!r.ok) return false;
   const std::string base = b.Base();
-  if (!WriteWork(base + ".$NX", r.jdx)) {
+  BaseRewrite rewrite(base);
+  if (!rewrite.WriteWhole(base + ".$NX", JamFile(base, ".JDX"), r.jdx)) {
+    rewrite.Discard();
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to recreate index file for " + name);
     return false;
   }
@@ -128,7 +118,7 @@ bool JamIndexArea(const AreaRecord& area, Progress& progress) {
     b.Header().SetDword(jambase::BaseMsgNum, r.baseNumber);
     b.WriteBaseHeader();
   }
-  Replace(base, {{base + ".$NX", JamFile(base, ".JDX"), ""}}, name);
+  Replace(rewrite, name);
   progress.ThisArea(r.indexed, 0);
   return false;
 }
@@ -209,17 +199,16 @@ bool JamRenumberArea(const AreaRecord& area, Progress& progress) {
   const std::string header = WithBaseNumber(b.Header(), 1);
   std::copy(header.begin(), header.end(), jhr.begin());
   JamIndexResult index = BuildJamIndex(messages, name, jhr.size());
-  int newHeaders = -1;
-  bool written = WriteWork(base + ".$NH", jhr, &newHeaders) && WriteWork(base + ".$NX", index.jdx) &&
-                 WriteWork(base + ".$NL", LastReadBytes(lastRead));
-  if (written) {
-    Replace(base, {{base + ".$NH", JamFile(base, ".JHR"), ""}, {base + ".$NX", JamFile(base, ".JDX"), ""},
-                   {base + ".$NL", JamFile(base, ".JLR"), ""}}, name);
+  // The new .JHR stays locked until the rewrite ends, so nobody stores into it meanwhile.
+  BaseRewrite rewrite(base);
+  if (rewrite.WriteWhole(base + ".$NH", JamFile(base, ".JHR"), jhr, true) &&
+      rewrite.WriteWhole(base + ".$NX", JamFile(base, ".JDX"), index.jdx) &&
+      rewrite.WriteWhole(base + ".$NL", JamFile(base, ".JLR"), LastReadBytes(lastRead))) {
+    Replace(rewrite, name);
   } else {
+    rewrite.Discard();
     LogTimed("[JAM] Unable to write the renumbered files of " + name);
-    for (const char* w : {".$NH", ".$NX", ".$NL"}) RemoveFile(base + w);
   }
-  if (newHeaders >= 0) close(newHeaders);
   return false;
 }
 

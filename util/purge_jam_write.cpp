@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/baselock.h"
-#include "platform/filelock.h"
+#include "msgbase/base_rewrite.h"
 #include "platform/hostfile.h"
-#include "platform/swap.h"
 #include "core/failure.h"
 #include "core/log.h"
 
@@ -107,108 +105,74 @@ bool TextCopy::Append(TextRun r) {
   return true;
 }
 
-struct WorkFile {
-  std::string name, target;
-  int fd = -1;
-};
+bool WriteFlushed(int fd, const std::string& bytes) {
+  return WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+}
 
 class Writer {
  public:
   Writer(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan, Progress& progress)
       : old_(old), area_(old.AreaName()), progress_(progress), new_(Build(old, jhr, plan)) {}
-  ~Writer() {
-    for (WorkFile& w : work_)
-      if (w.fd >= 0) close(w.fd);
-  }
   JamPurgeResult Run();
   uint64_t Size() const { return new_.jhr.size() + new_.textSize + new_.jdx.size(); }
 
  private:
-  bool Create(WorkFile& w);
-  bool Write(WorkFile& w, const std::string& bytes, const char* failure);
-  JamPurgeResult CopyTexts();
+  JamPurgeResult CopyTexts(int jdt);
   bool Commit();
-  void Discard();
-  bool Report(int err, const std::string& text);
+  JamPurgeResult Report(int err, const std::string& text);
+  std::string Work(const char* ext) const { return JamFile(old_.Base(), ext); }
 
   JamBase& old_;
   const std::string area_;
   Progress& progress_;
   NewBase new_;
-  WorkFile work_[3] = {{JamFile(old_.Base(), ".$$H"), JamFile(old_.Base(), ".JHR")},
-                       {JamFile(old_.Base(), ".$$T"), JamFile(old_.Base(), ".JDT")},
-                       {JamFile(old_.Base(), ".$$I"), JamFile(old_.Base(), ".JDX")}};
+  BaseRewrite rewrite_{old_.Base()};
 };
 
+// The new .JHR is locked the moment it exists, and the old base stays locked throughout, so no
+// message can be stored into either while the names change hands.
 JamPurgeResult Writer::Run() {
-  for (WorkFile& w : work_)
-    if (!Create(w)) return JamPurgeResult::Failed;
-  LockFirstByte(work_[0].fd);  // the new .JHR is locked the moment it exists
-  if (!Write(work_[0], new_.jhr, "[JAM] Error writing to new areabase files in ")) return JamPurgeResult::Failed;
-  if (JamPurgeResult copied = CopyTexts(); copied != JamPurgeResult::Purged) return copied;
-  if (!Write(work_[2], new_.jdx, "[JAM] Error writing new index entry for ") || !Commit())
-    return JamPurgeResult::Failed;
-  return JamPurgeResult::Purged;
+  int fd[3];
+  const char* work[3][2] = {{".$$H", ".JHR"}, {".$$T", ".JDT"}, {".$$I", ".JDX"}};
+  for (int i = 0; i < 3; ++i) {
+    fd[i] = rewrite_.Create(Work(work[i][0]), Work(work[i][1]), i == 0);
+    if (fd[i] < 0) return Report(errno, "[JAM] Unable to create new base for " + area_);
+  }
+  if (!WriteFlushed(fd[0], new_.jhr)) return Report(errno, "[JAM] Error writing to new areabase files in " + area_);
+  if (JamPurgeResult copied = CopyTexts(fd[1]); copied != JamPurgeResult::Purged) return copied;
+  if (!WriteFlushed(fd[2], new_.jdx)) return Report(errno, "[JAM] Error writing new index entry for " + area_);
+  return Commit() ? JamPurgeResult::Purged : JamPurgeResult::Failed;
 }
 
-bool Writer::Create(WorkFile& w) {
-  w.fd = CreateFile(w.name, CreateMode::Truncate);
-  return w.fd >= 0 || Report(errno, "[JAM] Unable to create new base for " + area_);
-}
-
-bool Writer::Write(WorkFile& w, const std::string& bytes, const char* failure) {
-  return (WriteAll(w.fd, bytes.data(), bytes.size()) && fsync(w.fd) == 0) || Report(errno, failure + area_);
-}
-
-JamPurgeResult Writer::CopyTexts() {
-  TextCopy copy(old_.Jdt(), work_[1].fd);
+JamPurgeResult Writer::CopyTexts(int jdt) {
+  TextCopy copy(old_.Jdt(), jdt);
   for (size_t i = 0; i < new_.texts.size(); ++i) {
     if (i % kEscEvery == 0 && progress_.EscPressed()) {
-      Discard();
+      rewrite_.Discard();
       return JamPurgeResult::Aborted;
     }
     if (!copy.Append(new_.texts[i])) break;
   }
-  if (copy.Flush() && fsync(work_[1].fd) == 0) return JamPurgeResult::Purged;
-  Discard();
+  if (copy.Flush() && fsync(jdt) == 0) return JamPurgeResult::Purged;
+  rewrite_.Discard();
   LogTimed("[JAM] Error copying to new base for " + area_);
   return JamPurgeResult::Failed;
 }
 
-// The old base stays locked throughout, and the new .JHR is locked from its creation, so no
-// message can be stored into either while the names change hands.
 bool Writer::Commit() {
   SwapFailure failure;
-  const std::string intent = BaseSwapIntent(old_.Base());
-  if (SwapCommit(intent, {{work_[0].name, work_[0].target, ""}, {work_[1].name, work_[1].target, ""},
-                          {work_[2].name, work_[2].target, ""}},
-                 failure))
-    return true;
-  // Until the intent file is whole nothing was renamed; after that the new files are the base
-  // and stay for the next open to finish the swap.
-  if (failure.from.empty()) {
-    RemoveFile(intent);
-    Discard();
-  }
+  if (rewrite_.Commit(failure)) return true;
   ReportDosError(DosErrorFromErrno(failure.err, IoDirection::Write),
                  "[JAM] Error while putting new base in place for " + area_);
   LogIndented(failure.Describe());
   return false;
 }
 
-void Writer::Discard() {
-  for (WorkFile& w : work_) {
-    if (w.fd >= 0) close(w.fd);
-    w.fd = -1;
-    RemoveFile(w.name);
-  }
-}
-
 // The work files go before the report, which ends the program when the disk is full.
-bool Writer::Report(int err, const std::string& text) {
-  Discard();
+JamPurgeResult Writer::Report(int err, const std::string& text) {
+  rewrite_.Discard();
   ReportDosError(DosErrorFromErrno(err, IoDirection::Write), text);
-  return false;
+  return JamPurgeResult::Failed;
 }
 
 }  // namespace

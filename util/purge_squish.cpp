@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <climits>
 
+#include "msgbase/base_rewrite.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_walk.h"
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
-#include "platform/swap.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -26,30 +26,15 @@ struct Kept {
   uint32_t newOffset;
 };
 
-bool Exists(const std::string& stored) {
-  std::string host;
-  bool exists = false;
-  return LocateFile(stored, host, exists) && exists;
-}
-
-uint64_t SizeOf(const std::string& stored) {
-  std::string host;
-  bool exists = false;
-  struct stat st {};
-  if (!LocateFile(stored, host, exists) || !exists || ::stat(host.c_str(), &st) != 0) return 0;
-  return uint64_t(st.st_size);
-}
-
 // Backups (.XXD, .XXI) found when a purge starts were left by a purge that moved the old base
 // aside and stopped before the new one was whole: they are the whole old base, so it is put
 // back first. A replacement left halfway by this purge is completed (it never uses them).
 bool RestoreLeftBackups(const std::string& base, const std::string& name) {
-  SwapFailure failure;
-  SwapRecover(base + ".$$S", failure);
+  BaseCompleteSwap(base);
   const std::string xxd = base + ".XXD", xxi = base + ".XXI";
-  if (!Exists(xxd) && !Exists(xxi)) return true;
-  bool ok = (!Exists(xxd) || RenameReplace(xxd, SquishDataFile(base))) &&
-            (!Exists(xxi) || RenameReplace(xxi, SquishIndexFile(base)));
+  if (!PathExists(xxd) && !PathExists(xxi)) return true;
+  bool ok = (!PathExists(xxd) || RenameReplace(xxd, SquishDataFile(base))) &&
+            (!PathExists(xxi) || RenameReplace(xxi, SquishIndexFile(base)));
   if (!ok) {
     LogTimed("Unable to make backup of " + name + ", aborting");
     return false;
@@ -80,8 +65,7 @@ class Purger {
   const AreaRecord& area_;
   Progress& progress_;
   std::string base_, name_;
-  std::string workData_ = base_ + ".$SD", workIndex_ = base_ + ".$SI";
-  int workFd_ = -1;
+  BaseRewrite rewrite_{base_};
 };
 
 bool Purger::Walk(SquishBase& old, std::vector<SquishFrame>& frames) {
@@ -97,7 +81,7 @@ void Purger::Run() {
   progress_.AreaType("Squish     ");
   if (!RestoreLeftBackups(base_, name_)) return;
   SquishBase old;
-  if (!Exists(SquishDataFile(base_)) || !old.OpenExisting(base_)) {
+  if (!PathExists(SquishDataFile(base_)) || !old.OpenExisting(base_)) {
     ReportDosError(2, "[SquishPurge] Cannot open old base");
     return;
   }
@@ -122,21 +106,14 @@ void Purger::Run() {
     kept.push_back({f, next});
     next += sqframe::kSize + f.header.Dword(sqframe::MsgLength);
   }
-  const uint64_t oldSize = SizeOf(SquishDataFile(base_)) + SizeOf(SquishIndexFile(base_));
+  const uint64_t oldSize = FileSize(SquishDataFile(base_)) + FileSize(SquishIndexFile(base_));
   if (!WriteNew(old, kept, dropped) || !WriteIndex(old, kept)) {
-    if (workFd_ >= 0) close(workFd_);
-    RemoveFile(workData_);
-    RemoveFile(workIndex_);
+    rewrite_.Discard();
     return;
   }
-  if (!Replace()) {
-    // Some renames may be done: the intent file and the work files let the next open finish.
-    close(workFd_);
-    return;
-  }
-  close(workFd_);
+  if (!Replace()) return;
   old.Close();
-  const uint64_t newSize = SizeOf(SquishDataFile(base_)) + SizeOf(SquishIndexFile(base_));
+  const uint64_t newSize = FileSize(SquishDataFile(base_)) + FileSize(SquishIndexFile(base_));
   progress_.AddPurgedBytes(oldSize > newSize ? oldSize - newSize : 0);
   LogIndented("Squish Old: " + PadLeftBlank(std::to_string(oldSize), 8) + "b New: " +
               PadLeftBlank(std::to_string(newSize), 8) + "b Saves: " +
@@ -145,12 +122,11 @@ void Purger::Run() {
 
 // The new data file: the old header with new counts, then every kept message as a compact frame.
 bool Purger::WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t dropped) {
-  workFd_ = CreateFile(workData_, CreateMode::Truncate);
-  if (workFd_ < 0) {
+  const int workFd = rewrite_.Create(base_ + ".$SD", SquishDataFile(base_), true);
+  if (workFd < 0) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[SquishPurge] Failed to create new base");
     return false;
   }
-  LockFirstByte(workFd_);  // the new base is locked the moment it exists
   SquishBaseHeader h = old.Header();
   std::string out(sqbase::kSize, '\0');
   for (size_t i = 0; i < kept.size(); ++i) {
@@ -176,7 +152,7 @@ bool Purger::WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t d
   h.SetDword(sqbase::LastFree, 0);
   h.SetDword(sqbase::HighWater, 0);
   std::copy(h.bytes.begin(), h.bytes.end(), out.begin());
-  if (!WriteAll(workFd_, out.data(), out.size()) || fsync(workFd_) != 0) {
+  if (!WriteAll(workFd, out.data(), out.size()) || fsync(workFd) != 0) {
     LogTimed("[SquishPurge] Failure writing header info");
     return false;
   }
@@ -198,25 +174,17 @@ bool Purger::WriteIndex(SquishBase& old, const std::vector<Kept>& kept) {
     PutIndexRecord(bytes, r);
     out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
-  int fd = CreateFile(workIndex_, CreateMode::Truncate);
-  bool ok = fd >= 0 && WriteAll(fd, out.data(), out.size()) && fsync(fd) == 0;
-  if (fd >= 0) close(fd);
-  if (!ok) LogTimed("[SquishPurge] Failure writing header info");
-  return ok;
+  if (rewrite_.WriteWhole(base_ + ".$SI", SquishIndexFile(base_), out)) return true;
+  LogTimed("[SquishPurge] Failure writing header info");
+  return false;
 }
 
 // The new files take the old ones' names in one swap; the old base needs no backup names, so
 // backups found later can only be those of a purge that stopped before its new base was whole.
 bool Purger::Replace() {
   SwapFailure failure;
-  if (SwapCommit(base_ + ".$$S", {{workData_, SquishDataFile(base_), ""}, {workIndex_, SquishIndexFile(base_), ""}},
-                 failure))
-    return true;
+  if (rewrite_.Commit(failure)) return true;
   LogTimed("[SquishPurge] " + failure.Describe());
-  if (failure.from.empty()) {  // the intent file could not be written: nothing was renamed
-    RemoveFile(workData_);
-    RemoveFile(workIndex_);
-  }
   return false;
 }
 

@@ -92,12 +92,6 @@ bool ReadAll(int fd, off_t from, std::string& out) {
   }
 }
 
-bool Exists(const std::string& stored) {
-  std::string host;
-  bool exists = false;
-  return LocateFile(stored, host, exists) && exists;
-}
-
 // Copies what was appended to the source since `copied` to the end of the work file.
 bool Shrinker::CatchUp(int source, int work, off_t& copied) {
   std::string more;
@@ -135,8 +129,8 @@ bool Shrinker::Rewrite(int source, int work, off_t copied) {
 // A shrink killed while rewriting the file: the file holds either the whole work file (and
 // maybe newer lines) or only lines appended after it was truncated.
 bool Shrinker::FinishInterrupted() {
-  if (!Exists(work_)) return true;
-  if (!Exists(marker_)) {
+  if (!PathExists(work_)) return true;
+  if (!PathExists(marker_)) {
     RemoveFile(work_);  // killed before the file itself was touched: it is whole
     return true;
   }

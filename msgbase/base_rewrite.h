@@ -1,0 +1,52 @@
+// Rewriting a message base's files: every new file is written whole under a work name and
+// flushed, then the set takes the base's names in one swap through the base's intent file. A
+// kill at any moment leaves the old base or the new one; whoever opens the base next completes
+// a swap that was interrupted (roll forward).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/swap.h"
+
+namespace korv {
+
+// The intent file of a swap of the base's files, beside them.
+std::string BaseSwapIntent(std::string_view base);
+// Completes a swap of the base's files that was interrupted, logging one line. False when an
+// interrupted swap could not be completed (reported): the base must not be used then.
+bool BaseCompleteSwap(std::string_view base);
+
+class BaseRewrite {
+ public:
+  explicit BaseRewrite(std::string base) : base_(std::move(base)) {}
+  BaseRewrite(const BaseRewrite&) = delete;
+  BaseRewrite& operator=(const BaseRewrite&) = delete;
+  // Descriptors close here, so a lock taken on a new file lasts as long as the rewrite.
+  ~BaseRewrite();
+
+  // Creates (empty) the work file that is to replace target; its descriptor, or -1 with errno
+  // set. A locked work file is locked the moment it exists, so nobody stores into it.
+  int Create(const std::string& work, const std::string& target, bool locked = false);
+  // Creates a work file, writes all bytes and flushes them; false with errno set.
+  bool WriteWhole(const std::string& work, const std::string& target, std::string_view bytes, bool locked = false);
+  // Forces the data of every work file to disk; false with errno set.
+  bool Flush();
+  // The swap. When it fails before the intent file is whole nothing was renamed, and the work
+  // files are removed; after that they stay for the next open to finish the job.
+  bool Commit(SwapFailure& failure);
+  // Removes the work files (an abandoned rewrite).
+  void Discard();
+
+ private:
+  struct Work {
+    std::string name, target;
+    int fd;
+  };
+  void CloseAll();
+
+  std::string base_;
+  std::vector<Work> work_;
+};
+
+}  // namespace korv
