@@ -17,6 +17,8 @@ namespace korv {
 
 namespace {
 
+constexpr int kReopenAttempts = 3;  // rewrites by others in a row before we give up
+
 // Creates a file of the base when it is missing; true when it is there afterwards.
 bool CreateMissing(const std::string& file, const std::string& contents) {
   int fd = CreateFile(file, CreateMode::Exclusive);
@@ -45,19 +47,32 @@ uint64_t JamBase::Size(int fd) {
 bool JamBase::Open(JamMode mode, std::string_view areaName, std::string_view basePath) {
   const std::string area = TrimRight(areaName), base = TrimRight(basePath);
   if (IsOpen() && base == base_ && mode == mode_) return true;
-  Close();
-  if (!BaseCompleteSwap(base)) return false;
-  area_ = area;
-  base_ = base;
-  mode_ = mode;
-  jhr_ = OpenExisting(JamFile(base_, ".JHR"));
-  if (jhr_ < 0 && errno == ENOENT && Create()) jhr_ = OpenExisting(JamFile(base_, ".JHR"));
-  bool ok = jhr_ >= 0 && (mode == JamMode::Shared || (locked_ = LockFirstByte(jhr_))) && ReadBaseHeader();
-  if (ok) jdx_ = OpenExisting(JamFile(base_, ".JDX"));
-  if (jdx_ >= 0) jdt_ = OpenExisting(JamFile(base_, ".JDT"));
-  if (jdt_ >= 0) return true;
+  for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+    Close();
+    if (!BaseCompleteSwap(base)) return false;
+    area_ = area;
+    base_ = base;
+    mode_ = mode;
+    if (!OpenFiles()) break;
+    // A rewrite by another program may have ended between our opens and the lock.
+    if (mode == JamMode::Shared || !Replaced()) return true;
+  }
   Close();
   return false;
+}
+
+bool JamBase::OpenFiles() {
+  jhr_ = OpenExisting(JamFile(base_, ".JHR"));
+  if (jhr_ < 0 && errno == ENOENT && Create()) jhr_ = OpenExisting(JamFile(base_, ".JHR"));
+  bool ok = jhr_ >= 0 && (mode_ == JamMode::Shared || (locked_ = LockFirstByte(jhr_))) && ReadBaseHeader();
+  if (ok) jdx_ = OpenExisting(JamFile(base_, ".JDX"));
+  if (jdx_ >= 0) jdt_ = OpenExisting(JamFile(base_, ".JDT"));
+  return jdt_ >= 0;
+}
+
+bool JamBase::Replaced() const {
+  return !IsFileAt(jhr_, JamFile(base_, ".JHR")) || !IsFileAt(jdt_, JamFile(base_, ".JDT")) ||
+         !IsFileAt(jdx_, JamFile(base_, ".JDX"));
 }
 
 void JamBase::Close() {
@@ -94,10 +109,19 @@ bool JamBase::WriteBaseHeader() {
   return pwrite(jhr_, header_.bytes.data(), jambase::kSize, 0) == jambase::kSize;
 }
 
+// A lock awaited while another program rewrote the base is a lock on files that are no longer
+// the base: the base is opened anew, so nothing is stored where nobody will read it.
 bool JamBase::Lock() {
   if (locked_) return true;
-  locked_ = LockWithRetries(jhr_, {50, 50, false, "[JAM] Found " + area_ + " locked, retrying"});
-  return locked_;
+  for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+    locked_ = LockWithRetries(jhr_, {50, 50, false, "[JAM] Found " + area_ + " locked, retrying"});
+    if (!locked_ || !Replaced()) return locked_;
+    const std::string area = area_, base = base_;
+    Close();
+    if (!Open(JamMode::Shared, area, base)) return false;
+  }
+  Close();
+  return false;
 }
 
 void JamBase::Unlock() {

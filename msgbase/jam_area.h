@@ -49,6 +49,7 @@ class JamBase {
   bool WriteBaseHeader();
 
   // The lock of the .JHR file, retried 50 times 50 ms apart ("[JAM] Found ... locked, retrying").
+  // Files another program put in place meanwhile are opened anew; false when that fails.
   bool Lock();
   void Unlock();
 
@@ -65,6 +66,8 @@ class JamBase {
 
  private:
   bool Create();
+  bool OpenFiles();
+  bool Replaced() const;
 
   std::string area_, base_;
   JamMode mode_ = JamMode::Shared;

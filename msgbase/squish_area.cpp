@@ -138,13 +138,7 @@ bool SquishBase::CheckHeader() {
 }
 
 // Whether the data file was replaced (a purge by another program) since it was opened.
-bool SquishBase::Replaced() const {
-  std::string host;
-  bool exists = false;
-  struct stat open {}, named {};
-  return fstat(fd_, &open) == 0 && LocateFile(SquishDataFile(base_), host, exists) &&
-         (!exists || stat(host.c_str(), &named) != 0 || open.st_ino != named.st_ino || open.st_dev != named.st_dev);
-}
+bool SquishBase::Replaced() const { return !IsFileAt(fd_, SquishDataFile(base_)); }
 
 SquishLocked SquishBase::Lock() {
   if (locked_) return SquishLocked::Locked;

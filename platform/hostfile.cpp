@@ -232,6 +232,14 @@ bool PreadAll(int fd, void* data, size_t size, uint64_t offset) {
   return false;
 }
 
+bool IsFileAt(int fd, std::string_view stored) {
+  std::string host;
+  bool exists = false;
+  struct stat open {}, named {};
+  return fstat(fd, &open) == 0 && LocateFile(stored, host, exists) && exists && ::stat(host.c_str(), &named) == 0 &&
+         open.st_ino == named.st_ino && open.st_dev == named.st_dev;
+}
+
 bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset) {
   return pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }

@@ -19,32 +19,13 @@ namespace korv::util {
 
 namespace {
 
-bool SameFile(int fd, const std::string& stored) {
-  std::string host;
-  bool exists = false;
-  struct stat open {}, named {};
-  return fstat(fd, &open) == 0 && LocateFile(stored, host, exists) && exists && stat(host.c_str(), &named) == 0 &&
-         open.st_ino == named.st_ino && open.st_dev == named.st_dev;
-}
-
-// Whether another program's rewrite put new files in place while the lock was awaited: the open
-// descriptors then belong to files that are no longer the base.
-bool Replaced(const JamBase& b) {
-  return !SameFile(b.Jhr(), JamFile(b.Base(), ".JHR")) || !SameFile(b.Jdt(), JamFile(b.Base(), ".JDT")) ||
-         !SameFile(b.Jdx(), JamFile(b.Base(), ".JDX"));
-}
-
 enum class Access { Open, Unable, Locked };
 
 // The base opened and locked for the whole purge, and its header read under the lock.
 Access OpenLocked(JamBase& b, const std::string& name, const std::string& path) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!b.Open(JamMode::Shared, name, path)) return Access::Unable;
-    if (!b.Lock()) return Access::Locked;
-    if (!Replaced(b)) return b.ReadBaseHeader() ? Access::Open : Access::Unable;
-    b.Close();
-  }
-  return Access::Locked;
+  if (!b.Open(JamMode::Shared, name, path)) return Access::Unable;
+  if (!b.Lock()) return Access::Locked;
+  return b.ReadBaseHeader() ? Access::Open : Access::Unable;
 }
 
 uint64_t BaseSize(const JamBase& b) { return JamBase::Size(b.Jhr()) + JamBase::Size(b.Jdt()) + JamBase::Size(b.Jdx()); }

@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/jam_fixture.h"
@@ -14,6 +16,7 @@
 #include "msgbase/jam_lastread.h"
 #include "msgbase/jam_read.h"
 #include "msgbase/jam_write.h"
+#include "platform/filelock.h"
 #include "runtime/ftnserial.h"
 #include "core/log.h"
 #include "runtime/msgtext.h"
@@ -256,6 +259,29 @@ TEST_F(JamTest, ExclusiveModeHoldsTheLockUntilClose) {
   EXPECT_NE(log.find("[JAM] Timeout on file lock request for " + base), std::string::npos);
   rewriting.Close();
   EXPECT_TRUE(other.Open(JamMode::Exclusive, "FIDO.TEST", base));
+}
+
+// Another program's rewrite holds the lock while it puts new files in place; the save that waited
+// for the lock must store into the new files, not into the old ones nobody reads any more.
+TEST_F(JamTest, ASaveThatWaitedOutAnotherProgramsRewriteGoesIntoTheNewFiles) {
+  fixture::WriteJamBase(base, Messages(2));
+  const std::string other = t / "NEW";
+  fixture::WriteJamBase(other, Messages(3));
+  int holder = open((base + ".JHR").c_str(), O_RDWR);
+  ASSERT_TRUE(LockFirstByte(holder));
+  std::thread rewrite([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const char* ext : {".JHR", ".JDT", ".JDX"}) std::filesystem::rename(other + ext, base + ext);
+    close(holder);
+  });
+  Compose(2);
+  EXPECT_TRUE(Save());
+  rewrite.join();
+  fixture::JamFile f = fixture::ReadJamBase(base);
+  EXPECT_EQ(f.problem, "");
+  ASSERT_EQ(f.messages.size(), 4u);
+  EXPECT_EQ(f.messages.back().text, Body() + "--- Test\r");
+  EXPECT_NE(Log().find("[JAM] Found FIDO.TEST locked, retrying"), std::string::npos);
 }
 
 TEST_F(JamTest, ADamagedBaseRefusesTheSave) {
