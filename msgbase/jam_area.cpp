@@ -102,6 +102,15 @@ bool JamBase::Create() {
   return true;
 }
 
+std::string JamBase::HeaderProblem() const { return JamBaseProblem(header_, Size(jhr_), Size(jdx_)); }
+
+std::string JamBase::ReadHeaderProblem() { return ReadBaseHeader() ? HeaderProblem() : "base header unreadable"; }
+
+bool JamBase::ReportDamaged(std::string_view problem, std::string_view consequence) const {
+  LogTimed("[JAM] Damaged messagebase " + area_ + " (" + std::string(problem) + "); " + std::string(consequence));
+  return false;
+}
+
 bool JamBase::ReadBaseHeader() { return PreadAll(jhr_, header_.bytes.data(), jambase::kSize, 0); }
 
 bool JamBase::WriteBaseHeader() {

@@ -45,6 +45,12 @@ class JamBase {
 
   JamBaseHeader& Header() { return header_; }
   bool ReadBaseHeader();
+  // What is wrong with the base header held for the files as they are; empty when nothing is.
+  std::string HeaderProblem() const;
+  // The same after reading the header afresh (under the lock).
+  std::string ReadHeaderProblem();
+  // Logs "[JAM] Damaged messagebase <area> (<problem>); <consequence>"; false.
+  bool ReportDamaged(std::string_view problem, std::string_view consequence) const;
   // Adds 1 to the modification counter and writes the header at offset 0.
   bool WriteBaseHeader();
 

@@ -159,8 +159,7 @@ bool WritePart(Saving& sv, const Part& p) {
 // The checks a base must pass before anything is appended to it.
 bool Sound(Saving& sv) {
   JamBase& b = sv.b;
-  std::string problem = b.ReadBaseHeader() ? JamBaseProblem(b.Header(), JamBase::Size(b.Jhr()), JamBase::Size(b.Jdx()))
-                                           : "base header unreadable";
+  std::string problem = b.ReadHeaderProblem();
   const uint64_t records = JamBase::Size(b.Jdx()) / jamidx::kSize;
   JamIndexRecord last;
   JamMsgHeader header;
@@ -168,7 +167,7 @@ bool Sound(Saving& sv) {
       !b.ReadMsgHeader(last.headerOffset, header))
     problem = "the last index record names no header";
   if (problem.empty()) return true;
-  return Fail("[JAM] Damaged messagebase " + sv.name + " (" + problem + "); message not stored");
+  return b.ReportDamaged(problem, "message not stored");
 }
 
 struct Snapshot {

@@ -8,6 +8,7 @@
 
 #include "msgbase/base_rewrite.h"
 #include "msgbase/jam_area.h"
+#include "msgbase/jam_index.h"
 #include "msgbase/jam_lastread.h"
 #include "msgbase/jam_layout.h"
 #include "msgbase/jam_read.h"
@@ -20,14 +21,6 @@
 namespace korv::util {
 
 namespace {
-
-constexpr uint64_t kAdviseGap = 8192;
-
-std::string Record(uint32_t crc, uint32_t offset) {
-  std::array<uint8_t, jamidx::kSize> bytes{};
-  PutJamIndexRecord(bytes, JamIndexRecord{crc, offset});
-  return std::string(bytes.begin(), bytes.end());
-}
 
 // The receiver's name as a message holds it (36 characters), for the index's CRC.
 uint32_t ReceiverCrc(const std::string& subfieldBytes) {
@@ -74,28 +67,26 @@ JamIndexResult BuildJamIndex(const std::vector<JamIndexEntry>& messages, const s
   JamIndexResult r;
   if (messages.empty()) return r;
   r.baseNumber = messages.front().number;
+  JamIndexBuilder index(r.baseNumber, areaName);
   const uint64_t headersThatFit = jhrSize / jamhdr::kSize + 1;
   for (const JamIndexEntry& m : messages) {
     if (m.deleted) continue;
-    const int64_t position = (int64_t(m.number) - int64_t(r.baseNumber)) * jamidx::kSize;
-    if (position < int64_t(r.jdx.size())) {
+    if (!index.InOrder(m.number)) {
       LogTimed("[JAM] Wrong order for message " + std::to_string(m.number) + "; Skipping for now;");
       LogIndented("Please renumber " + areaName);
       continue;
     }
-    const uint64_t gap = uint64_t(position) - r.jdx.size();
-    if (gap / jamidx::kSize > headersThatFit) {
+    if (index.GapBefore(m.number) > headersThatFit) {
       // More missing numbers than the header file has room for messages: a damaged number.
       LogTimed("[JAM] Message number " + std::to_string(m.number) + " is out of all proportion in " + areaName +
                "; index not rebuilt");
       r.ok = false;
       return r;
     }
-    if (gap > kAdviseGap) LogTimed("[JAM] Advise: renumber " + areaName + " to save space");
-    while (r.jdx.size() < uint64_t(position)) r.jdx += Record(kJamNone, kJamNone);
-    r.jdx += Record(m.receiverCrc, m.headerOffset);
+    index.Add(m.number, m.receiverCrc, m.headerOffset);
     ++r.indexed;
   }
+  r.jdx = std::move(index.Bytes());
   return r;
 }
 

@@ -88,13 +88,9 @@ Outcome Write(Linking& l) {
 // The base as it is under the lock: its header, index and header file.
 bool Load(Linking& l) {
   JamBase& b = l.b;
-  std::string problem = b.ReadBaseHeader() ? JamBaseProblem(b.Header(), JamBase::Size(b.Jhr()), JamBase::Size(b.Jdx()))
-                                           : "base header unreadable";
+  std::string problem = b.ReadHeaderProblem();
   if (problem.empty() && !b.ReadIndex(l.index)) problem = "index unreadable";
-  if (!problem.empty()) {
-    LogTimed("[JAM] Damaged messagebase " + l.name + " (" + problem + "); not linked");
-    return false;
-  }
+  if (!problem.empty()) return b.ReportDamaged(problem, "not linked");
   l.baseNumber = b.Header().Dword(jambase::BaseMsgNum);
   if (l.jhr.Map(b.Jhr(), JamBase::Size(b.Jhr()))) return true;
   ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to open " + l.name);

@@ -48,11 +48,7 @@ void ResultLine(uint64_t oldSize, uint64_t newSize, const std::string& name) {
 
 // Reads what the plan needs; false (reported) when the base is damaged or cannot be read.
 bool Load(JamBase& b, std::vector<JamIndexRecord>& index, std::vector<uint8_t>& jhr) {
-  const std::string problem = JamBaseProblem(b.Header(), JamBase::Size(b.Jhr()), JamBase::Size(b.Jdx()));
-  if (!problem.empty()) {
-    LogTimed("[JAM] Damaged messagebase " + b.AreaName() + " (" + problem + "); not purged");
-    return false;
-  }
+  if (const std::string problem = b.HeaderProblem(); !problem.empty()) return b.ReportDamaged(problem, "not purged");
   if (!b.ReadIndex(index)) {
     ReportDosError(DosErrorFromErrno(errno), "[JAMPurge] Error accessing index file");
     return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "msgbase/base_rewrite.h"
+#include "msgbase/jam_index.h"
 #include "platform/hostfile.h"
 #include "core/failure.h"
 #include "core/log.h"
@@ -17,7 +18,6 @@ namespace korv::util {
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
-constexpr uint64_t kAdviseGap = 8192;  // bytes of missing-number records in one gap
 constexpr size_t kEscEvery = 1024;     // texts copied between two looks at the keyboard
 
 struct TextRun {
@@ -39,15 +39,6 @@ void AddText(NewBase& n, uint64_t offset, uint64_t length) {
   else n.texts.push_back({offset, length});
 }
 
-void AddIndex(NewBase& n, uint32_t position, uint32_t receiverCrc, const std::string& area) {
-  const uint64_t at = uint64_t{position} * jamidx::kSize;
-  if (at - n.jdx.size() > kAdviseGap) LogTimed("[JAM] Advise: renumber " + area + " to save space");
-  n.jdx.resize(at, '\xFF');  // missing-number records
-  uint8_t record[jamidx::kSize];
-  PutJamIndexRecord(record, {receiverCrc, uint32_t(n.jhr.size())});
-  n.jdx.append(reinterpret_cast<const char*>(record), sizeof record);
-}
-
 NewBase Build(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan) {
   NewBase n;
   JamBaseHeader base = old.Header();
@@ -55,10 +46,11 @@ NewBase Build(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& pl
   base.SetDword(jambase::ActiveMsgs, uint32_t(plan.kept.size()));
   base.SetDword(jambase::BaseMsgNum, plan.baseNumber);
   n.jhr.assign(reinterpret_cast<const char*>(base.bytes.data()), base.bytes.size());
+  JamIndexBuilder index(plan.baseNumber, old.AreaName());
   for (const JamPurgeKept& k : plan.kept) {
     JamMsgHeader h;
     std::copy_n(jhr.begin() + k.headerOffset, jamhdr::kSize, h.bytes.begin());
-    AddIndex(n, k.number - plan.baseNumber, k.receiverCrc, old.AreaName());
+    index.Add(k.number, k.receiverCrc, uint32_t(n.jhr.size()));
     const uint64_t textAt = n.textSize;
     AddText(n, h.Dword(jamhdr::TextOffset), h.Dword(jamhdr::TextLength));
     h.SetDword(jamhdr::TextOffset, uint32_t(textAt));
@@ -66,6 +58,7 @@ NewBase Build(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& pl
     n.jhr.append(reinterpret_cast<const char*>(jhr.data()) + k.headerOffset + jamhdr::kSize,
                  h.Dword(jamhdr::SubfieldLength));
   }
+  n.jdx = std::move(index.Bytes());
   return n;
 }
 
