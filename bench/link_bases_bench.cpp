@@ -21,8 +21,8 @@
 #include "ui/backend_headless.h"
 #include "ui/screen.h"
 #include "ui/screen_backend.h"
-#include "util/link_jam.h"
-#include "util/link_squish.h"
+#include "util/jam_link.h"
+#include "util/squish_link.h"
 
 namespace {
 
@@ -141,10 +141,10 @@ void BM_CatSquish(benchmark::State& state) {
   state.counters["MB"] = double(Cat(b)) / 1e6;
 }
 void BM_LinkSquishFresh(benchmark::State& state) {
-  Measure(state, SquishBase(uint32_t(state.range(0))), util::UtilLinkSquishArea, true);
+  Measure(state, SquishBase(uint32_t(state.range(0))), util::SquishLink, true);
 }
 void BM_LinkSquishAgain(benchmark::State& state) {
-  Measure(state, SquishBase(uint32_t(state.range(0))), util::UtilLinkSquishArea, false);
+  Measure(state, SquishBase(uint32_t(state.range(0))), util::SquishLink, false);
 }
 void BM_CatJam(benchmark::State& state) {
   const Base& b = JamBase(uint32_t(state.range(0)));
@@ -152,8 +152,8 @@ void BM_CatJam(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Cat(b));
   state.counters["MB"] = double(Cat(b)) / 1e6;
 }
-void BM_LinkJamFresh(benchmark::State& state) { Measure(state, JamBase(uint32_t(state.range(0))), util::UtilLinkJamArea, true); }
-void BM_LinkJamAgain(benchmark::State& state) { Measure(state, JamBase(uint32_t(state.range(0))), util::UtilLinkJamArea, false); }
+void BM_LinkJamFresh(benchmark::State& state) { Measure(state, JamBase(uint32_t(state.range(0))), util::JamLink, true); }
+void BM_LinkJamAgain(benchmark::State& state) { Measure(state, JamBase(uint32_t(state.range(0))), util::JamLink, false); }
 
 #define SIZES ->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_CatSquish) SIZES;

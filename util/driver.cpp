@@ -6,15 +6,16 @@
 #include "tdb/config.h"
 #include "core/text.h"
 #include "platform/clock.h"
-#include "util/index_bases.h"
-#include "util/index_jam.h"
-#include "util/link_jam.h"
-#include "util/link_msg.h"
-#include "util/link_squish.h"
-#include "util/purge_jam.h"
-#include "util/purge_msg.h"
-#include "util/purge_squish.h"
-#include "util/renum_msg.h"
+#include "util/squish_index.h"
+#include "util/jam_index.h"
+#include "util/jam_renumber.h"
+#include "util/jam_link.h"
+#include "util/msg_link.h"
+#include "util/squish_link.h"
+#include "util/jam_purge.h"
+#include "util/msg_purge.h"
+#include "util/squish_purge.h"
+#include "util/msg_renumber.h"
 
 namespace korv::util {
 
@@ -147,15 +148,15 @@ void Drive(const Command& command, uint32_t groupMask, void (*summary)(const Run
 std::string Count(uint32_t n) { return std::to_string(n); }
 
 const Command kLink = {" Link ", "Started linking messages in areas", "Cannot link PC-Board areas yet", nullptr,
-                       Types::AnyBase, false, false, {UtilLinkArea, UtilLinkSquishArea, UtilLinkJamArea}};
+                       Types::AnyBase, false, false, {MsgLink, SquishLink, JamLink}};
 const Command kPurge = {" Purge ", "Started purging all areas", "Cannot purge PC-Board areas yet", nullptr,
-                        Types::AnyBase, false, true, {UtilPurgeArea, SquishPurge, JAMPurge}};
+                        Types::AnyBase, false, true, {MsgPurge, SquishPurge, JamPurge}};
 const Command kIndex = {" Index ", "Started indexing all areas", "Cannot yet re-index for PC-board",
-                        "Rebuilding Index ", Types::AnyBase, false, true, {MsgIndexArea, SquishIndexArea, JamIndexArea}};
+                        "Rebuilding Index ", Types::AnyBase, false, true, {nullptr, SquishIndex, JamIndex}};  // *.MSG has no index
 const Command kRenumJam = {" Renumber ", "Started renumbering all JAM areas", nullptr, nullptr,
-                           Types::JamOnly, true, true, {nullptr, nullptr, JamRenumberArea}};
+                           Types::JamOnly, true, true, {nullptr, nullptr, JamRenumber}};
 const Command kRenum = {" Renumber *.MSG ", "Started renumbering all *.MSG areas", nullptr, nullptr,
-                        Types::MsgOnly, true, true, {RenumberMsgArea, nullptr, nullptr}};
+                        Types::MsgOnly, true, true, {MsgRenumber, nullptr, nullptr}};
 }  // namespace
 
 void UtilLinkAll(uint32_t groupMask) {

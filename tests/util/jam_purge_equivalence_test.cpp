@@ -9,8 +9,8 @@
 
 #include "fixtures/jam_fixture.h"
 #include "tests/util/area_fixture.h"
-#include "util/purge_jam.h"
-#include "util/purge_msg.h"
+#include "util/jam_purge.h"
+#include "util/msg_purge.h"
 
 namespace korv::util {
 namespace {
@@ -208,7 +208,7 @@ TEST_F(JamPurgeEquivalenceTest, OneRewriteGivesTheFilesOfThePasses) {
     area.SetWord(area::FidoAge, g.age);
     area.SetWord(area::FidoLimit, g.limit);
     Progress progress(" Purge ");
-    JAMPurge(area, progress);
+    JamPurge(area, progress);
     if (ok) ASSERT_TRUE(Files(once) == Files(passes)) << "age " << g.age << " limit " << g.limit;
     else ASSERT_TRUE(Files(once) == before) << "a failing purge must leave the base as it was";
     for (const char* ext : {".$$H", ".$$T", ".$$I", ".$$S"}) ASSERT_FALSE(std::filesystem::exists(once + ext));

@@ -1,4 +1,4 @@
-#include "util/purge_msg.h"
+#include "util/msg_purge.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "util/renum_msg.h"
+#include "util/msg_renumber.h"
 
 namespace korv::util {
 
@@ -31,7 +31,7 @@ int64_t SavedPercent(uint64_t oldCount, uint64_t newCount) {
   return std::llround(double(oldCount - newCount) * 100.0 / double(oldCount));
 }
 
-bool UtilPurgeArea(const AreaRecord& area, Progress& progress) {
+bool MsgPurge(const AreaRecord& area, Progress& progress) {
   progress.AreaType("Fido *.MSG ");
   progress.Status("Scanning   ");
   const std::string dir = MsgDirectory(area.Text(area::FidoPath));

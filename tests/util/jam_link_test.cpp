@@ -9,7 +9,7 @@
 #include "platform/filelock.h"
 #include "core/bytes.h"
 #include "tests/util/area_fixture.h"
-#include "util/link_jam.h"
+#include "util/jam_link.h"
 
 namespace korv::util {
 namespace {
@@ -160,7 +160,7 @@ class LinkJamTest : public test::ScreenTest {
     a.SetText(area::FidoPath, sys / base);
     a.SetByte(area::FidoBaseType, 3);
     Progress progress(" Link ");
-    return UtilLinkJamArea(a, progress);
+    return JamLink(a, progress);
   }
   std::vector<Links> HeaderLinks(const std::string& base, const std::vector<uint32_t>& offsets) {
     std::string jhr = sys.Read(base + ".JHR");

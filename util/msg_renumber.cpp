@@ -1,7 +1,7 @@
 // A kill in the middle of the renames must not lose the LASTREAD pointer: the renames and the
 // new LASTREAD number are written to an intent file first, and whoever finds that file completes
 // them. Renames go in ascending order of the new numbers, so each target name is free.
-#include "util/renum_msg.h"
+#include "util/msg_renumber.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -100,7 +100,7 @@ void MsgCompleteRenumber(const std::string& directory) {
   LogTimed("Completed the interrupted renumbering of " + directory);
 }
 
-bool RenumberMsgArea(const AreaRecord& area, Progress& progress) {
+bool MsgRenumber(const AreaRecord& area, Progress& progress) {
   const std::string dir = MsgDirectory(area.Text(area::FidoPath));
   MsgCompleteRenumber(dir);
   progress.AreaType("Fido *.MSG ");

@@ -1,120 +1,29 @@
-#include "util/index_jam.h"
+#include "util/jam_renumber.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <unordered_map>
 
-#include "msgbase/base_rewrite.h"
-#include "msgbase/jam_area.h"
-#include "msgbase/jam_index.h"
-#include "msgbase/jam_lastread.h"
-#include "msgbase/jam_layout.h"
-#include "msgbase/jam_read.h"
-#include "platform/filelock.h"
-#include "platform/hostfile.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "msgbase/base_rewrite.h"
+#include "msgbase/jam_area.h"
+#include "msgbase/jam_lastread.h"
+#include "msgbase/jam_layout.h"
+#include "platform/hostfile.h"
+#include "util/jam_index.h"
 
 namespace korv::util {
 
 namespace {
-
-// The receiver's name as a message holds it (36 characters), for the index's CRC.
-uint32_t ReceiverCrc(const std::string& subfieldBytes) {
-  std::vector<JamSubfield> subs;
-  JamParseSubfields(subfieldBytes, subs);
-  for (const JamSubfield& s : subs)
-    if (s.id == kJamReceiver) return JamCrc(s.data.substr(0, 36));
-  return JamCrc("");
-}
-
-// Every message of the header file; false when nothing could be read.
-std::vector<JamIndexEntry> ReadEntries(const JamBase& b) {
-  std::vector<JamIndexEntry> out;
-  JamHeaderWalker walker(b);
-  JamMessage m;
-  while (walker.Next(m))
-    out.push_back({m.header.Dword(jamhdr::MsgNum), (m.header.Dword(jamhdr::Attribute) & jamhdr::kDeleted) != 0,
-                   ReceiverCrc(m.subfields), m.offset});
-  return out;
-}
-
-void Replace(BaseRewrite& rewrite, const std::string& area) {
-  SwapFailure failure;
-  if (!rewrite.Commit(failure))
-    LogTimed("[JAM] Unable to put the new files in place for " + area + ": " + failure.Describe());
-}
-
-bool OpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name) {
-  if (b.Open(JamMode::Exclusive, name, area.Text(area::FidoPath))) return true;
-  LogTimed("[JAM] Unable to access " + name);
-  return false;
-}
 
 std::string WithBaseNumber(JamBaseHeader h, uint32_t number) {
   h.SetDword(jambase::BaseMsgNum, number);
   h.SetDword(jambase::ModCounter, h.Dword(jambase::ModCounter) + 1);
   return std::string(h.bytes.begin(), h.bytes.end());
 }
-
-}  // namespace
-
-JamIndexResult BuildJamIndex(const std::vector<JamIndexEntry>& messages, const std::string& areaName,
-                             uint64_t jhrSize) {
-  JamIndexResult r;
-  if (messages.empty()) return r;
-  r.baseNumber = messages.front().number;
-  JamIndexBuilder index(r.baseNumber, areaName);
-  const uint64_t headersThatFit = jhrSize / jamhdr::kSize + 1;
-  for (const JamIndexEntry& m : messages) {
-    if (m.deleted) continue;
-    if (!index.InOrder(m.number)) {
-      LogTimed("[JAM] Wrong order for message " + std::to_string(m.number) + "; Skipping for now;");
-      LogIndented("Please renumber " + areaName);
-      continue;
-    }
-    if (index.GapBefore(m.number) > headersThatFit) {
-      // More missing numbers than the header file has room for messages: a damaged number.
-      LogTimed("[JAM] Message number " + std::to_string(m.number) + " is out of all proportion in " + areaName +
-               "; index not rebuilt");
-      r.ok = false;
-      return r;
-    }
-    index.Add(m.number, m.receiverCrc, m.headerOffset);
-    ++r.indexed;
-  }
-  r.jdx = std::move(index.Bytes());
-  return r;
-}
-
-bool JamIndexArea(const AreaRecord& area, Progress& progress) {
-  progress.AreaType("JAM        ");
-  const std::string name = TrimRight(area.Text(area::FidoName));
-  JamBase b;
-  if (!OpenExclusive(b, area, name)) return false;
-  std::vector<JamIndexEntry> messages = ReadEntries(b);
-  JamIndexResult r = BuildJamIndex(messages, name, JamBase::Size(b.Jhr()));
-  if (!r.ok) return false;
-  const std::string base = b.Base();
-  BaseRewrite rewrite(base);
-  if (!rewrite.WriteWhole(base + ".$NX", JamFile(base, ".JDX"), r.jdx)) {
-    rewrite.Discard();
-    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to recreate index file for " + name);
-    return false;
-  }
-  if (!messages.empty() && b.Header().Dword(jambase::BaseMsgNum) != r.baseNumber) {
-    b.Header().SetDword(jambase::BaseMsgNum, r.baseNumber);
-    b.WriteBaseHeader();
-  }
-  Replace(rewrite, name);
-  progress.ThisArea(r.indexed, 0);
-  return false;
-}
-
-namespace {
 
 // The last-read records with every pointer moved from its old number to the new one, then
 // pointers that fit no message reset to 1. Logged as always.
@@ -164,11 +73,11 @@ bool ReadLastRead(const std::string& base, const std::string& name, std::vector<
 
 }  // namespace
 
-bool JamRenumberArea(const AreaRecord& area, Progress& progress) {
+bool JamRenumber(const AreaRecord& area, Progress& progress) {
   progress.AreaType("JAM        ");
   const std::string name = TrimRight(area.Text(area::FidoName));
   JamBase b;
-  if (!OpenExclusive(b, area, name)) return false;
+  if (!JamOpenExclusive(b, area, name)) return false;
   const std::string base = b.Base();
   std::vector<JamLastRead> lastRead;
   if (!ReadLastRead(base, name, lastRead)) return false;
@@ -177,7 +86,7 @@ bool JamRenumberArea(const AreaRecord& area, Progress& progress) {
 
   // Every header in file order gets the next number; the old numbers are mapped first, so a
   // pointer is moved once however the numbers were ordered.
-  std::vector<JamIndexEntry> messages = ReadEntries(b);
+  std::vector<JamIndexEntry> messages = JamReadIndexEntries(b);
   std::unordered_map<uint32_t, uint32_t> renumbered;
   for (size_t i = 0; i < messages.size(); ++i) {
     const uint32_t n = uint32_t(i + 1);
@@ -195,7 +104,7 @@ bool JamRenumberArea(const AreaRecord& area, Progress& progress) {
   if (rewrite.WriteWhole(base + ".$NH", JamFile(base, ".JHR"), jhr, true) &&
       rewrite.WriteWhole(base + ".$NX", JamFile(base, ".JDX"), index.jdx) &&
       rewrite.WriteWhole(base + ".$NL", JamFile(base, ".JLR"), LastReadBytes(lastRead))) {
-    Replace(rewrite, name);
+    JamPutInPlace(rewrite, name);
   } else {
     rewrite.Discard();
     LogTimed("[JAM] Unable to write the renumbered files of " + name);

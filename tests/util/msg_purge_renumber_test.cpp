@@ -15,8 +15,8 @@
 #include "tests/tdb/database_fixture.h"
 #include "tests/util/area_fixture.h"
 #include "util/driver.h"
-#include "util/purge_msg.h"
-#include "util/renum_msg.h"
+#include "util/msg_purge.h"
+#include "util/msg_renumber.h"
 
 namespace korv::util {
 namespace {

@@ -1,4 +1,4 @@
-#include "util/link_jam.h"
+#include "util/jam_link.h"
 
 #include <cerrno>
 #include <string>
@@ -13,7 +13,7 @@
 #include "core/text.h"
 #include "util/link_io.h"
 #include "util/link_pace.h"
-#include "util/link_jam_records.h"
+#include "util/jam_link_records.h"
 
 namespace korv::util {
 
@@ -107,7 +107,7 @@ Outcome Run(Linking& l) {
 
 }  // namespace
 
-bool UtilLinkJamArea(const AreaRecord& area, Progress& progress) {
+bool JamLink(const AreaRecord& area, Progress& progress) {
   const std::string name = TrimRight(area.Text(area::FidoName));
   JamBase& b = JamCurrent();
   if (!b.Open(JamMode::Shared, name, area.Text(area::FidoPath))) {

@@ -7,7 +7,7 @@
 
 #include "msgbase/jam_area.h"
 #include "util/progress.h"
-#include "util/purge_jam_plan.h"
+#include "util/jam_purge_plan.h"
 
 namespace korv::util {
 

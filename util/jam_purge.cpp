@@ -1,4 +1,4 @@
-#include "util/purge_jam.h"
+#include "util/jam_purge.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "util/purge_jam_plan.h"
-#include "util/purge_jam_write.h"
-#include "util/purge_msg.h"
+#include "util/jam_purge_plan.h"
+#include "util/jam_purge_write.h"
+#include "util/msg_purge.h"
 
 namespace korv::util {
 
@@ -86,7 +86,7 @@ bool Purge(JamBase& b, const AreaRecord& area, Progress& progress) {
 
 }  // namespace
 
-bool JAMPurge(const AreaRecord& area, Progress& progress) {
+bool JamPurge(const AreaRecord& area, Progress& progress) {
   progress.AreaType("JAM       ");
   progress.Status("Purge             ");
   const std::string name = TrimRight(area.Text(area::FidoName)), path = TrimRight(area.Text(area::FidoPath));

@@ -16,6 +16,6 @@ int64_t PurgeCutOff(uint16_t ageDays);
 // "(old - new) * 100 / old" to the nearest whole number; 0 when old is 0.
 int64_t SavedPercent(uint64_t oldCount, uint64_t newCount);
 
-bool UtilPurgeArea(const AreaRecord& area, Progress& progress);
+bool MsgPurge(const AreaRecord& area, Progress& progress);
 
 }  // namespace korv::util

@@ -8,7 +8,8 @@ using korv::kJamNone;
 #include "tests/tdb/database_fixture.h"
 #include "tests/util/area_fixture.h"
 #include "util/driver.h"
-#include "util/index_jam.h"
+#include "util/jam_index.h"
+#include "util/jam_renumber.h"
 
 namespace korv::util {
 namespace {

@@ -1,4 +1,4 @@
-#include "util/purge_squish.h"
+#include "util/squish_purge.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "util/purge_msg.h"
+#include "util/msg_purge.h"
 
 namespace korv::util {
 

@@ -1,4 +1,4 @@
-// Linking the reply chains of a JAM area by the MSGID and REPLY CRCs of its headers.
+// Linking the reply chains of a *.MSG area by subject.
 #pragma once
 #include "tdb/database.h"
 #include "util/progress.h"
@@ -6,6 +6,6 @@
 namespace korv::util {
 
 // True when the user aborted with Esc.
-bool UtilLinkJamArea(const AreaRecord& area, Progress& progress);
+bool MsgLink(const AreaRecord& area, Progress& progress);
 
 }  // namespace korv::util

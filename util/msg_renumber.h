@@ -7,7 +7,7 @@
 
 namespace korv::util {
 
-bool RenumberMsgArea(const AreaRecord& area, Progress& progress);
+bool MsgRenumber(const AreaRecord& area, Progress& progress);
 
 // Completes a renumbering of the directory that was killed halfway (its intent file lists the
 // renames and the new LASTREAD number). Every *.MSG operation calls it first.

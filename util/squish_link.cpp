@@ -1,4 +1,4 @@
-#include "util/link_squish.h"
+#include "util/squish_link.h"
 
 #include <cerrno>
 
@@ -79,7 +79,7 @@ Outcome Run(SquishBase& b, bool created, Progress& progress) {
 
 }  // namespace
 
-bool UtilLinkSquishArea(const AreaRecord& area, Progress& progress) {
+bool SquishLink(const AreaRecord& area, Progress& progress) {
   const std::string name = TrimRight(area.Text(area::FidoName));
   SquishBase& b = SquishCurrent();
   const SquishOpened opened = b.Open(area);

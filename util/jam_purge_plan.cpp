@@ -1,4 +1,4 @@
-#include "util/purge_jam_plan.h"
+#include "util/jam_purge_plan.h"
 
 #include <algorithm>
 #include <climits>

@@ -8,6 +8,6 @@
 namespace korv::util {
 
 // True when the user aborted with Esc (the base is then left as it was).
-bool JAMPurge(const AreaRecord& area, Progress& progress);
+bool JamPurge(const AreaRecord& area, Progress& progress);
 
 }  // namespace korv::util

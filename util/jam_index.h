@@ -1,11 +1,12 @@
-// The index of a JAM base rebuilt from its headers, and the renumbering of its messages to
-// 1, 2, 3 ... with the last-read pointers moved along. Both write complete new files under work
-// names and put them in place through the base's intent file, holding the base's lock.
+// INDEX of a JAM area: its index rebuilt from the headers, written as a complete new file and
+// put in place through the base's intent file, under the base's lock. RENUMJAM shares the parts.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "msgbase/base_rewrite.h"
+#include "msgbase/jam_area.h"
 #include "tdb/database.h"
 #include "util/progress.h"
 
@@ -31,7 +32,13 @@ struct JamIndexResult {
 JamIndexResult BuildJamIndex(const std::vector<JamIndexEntry>& messages, const std::string& areaName,
                              uint64_t jhrSize);
 
-bool JamIndexArea(const AreaRecord& area, Progress& progress);
-bool JamRenumberArea(const AreaRecord& area, Progress& progress);
+// Every message of the header file, in file order.
+std::vector<JamIndexEntry> JamReadIndexEntries(const JamBase& b);
+// The base opened for a rewrite: locked from the open to the close.
+bool JamOpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name);
+// The swap of a rewrite, its failure logged.
+void JamPutInPlace(BaseRewrite& rewrite, const std::string& area);
+
+bool JamIndex(const AreaRecord& area, Progress& progress);
 
 }  // namespace korv::util

@@ -1,4 +1,4 @@
-#include "util/link_msg.h"
+#include "util/msg_link.h"
 
 #include <unordered_map>
 
@@ -8,11 +8,11 @@
 #include "msgbase/msgwrite.h"
 #include "core/failure.h"
 #include "util/link_chain.h"
-#include "util/renum_msg.h"
+#include "util/msg_renumber.h"
 
 namespace korv::util {
 
-bool UtilLinkArea(const AreaRecord& area, Progress& progress) {
+bool MsgLink(const AreaRecord& area, Progress& progress) {
   progress.AreaType("Fido *.MSG");
   progress.Status("Scanning");
   progress.ThisArea(0, 0);

@@ -1,4 +1,4 @@
-#include "util/purge_jam_write.h"
+#include "util/jam_purge_write.h"
 
 #include <unistd.h>
 

@@ -10,7 +10,7 @@
 #include "core/bytes.h"
 #include "tests/util/area_fixture.h"
 #include "util/link_chain.h"
-#include "util/link_squish.h"
+#include "util/squish_link.h"
 
 namespace korv::util {
 namespace {
@@ -149,7 +149,7 @@ class LinkSquishTest : public test::ScreenTest {
     a.SetText(area::FidoPath, sys / base);
     a.SetByte(area::FidoBaseType, 2);
     Progress progress(" Link ");
-    return UtilLinkSquishArea(a, progress);
+    return SquishLink(a, progress);
   }
   std::vector<Links> HeaderLinks(const std::string& base, const std::vector<uint32_t>& offsets) {
     std::string sqd = sys.Read(base + ".SQD");

@@ -1,4 +1,4 @@
-#include "util/link_jam_records.h"
+#include "util/jam_link_records.h"
 
 #include "msgbase/jam_layout.h"
 

@@ -20,8 +20,8 @@
 #include "ui/backend_scripted.h"
 #include "ui/screen.h"
 #include "util/driver.h"
-#include "util/purge_jam.h"
-#include "util/purge_msg.h"
+#include "util/jam_purge.h"
+#include "util/msg_purge.h"
 
 namespace korv::util {
 namespace {
@@ -60,7 +60,7 @@ class JamPurgeTest : public test::AreaTest {
   bool Purge(uint16_t age, uint16_t limit) {
     PurgeSetNow(kNow);
     Progress progress(" Purge ");
-    return JAMPurge(Area(age, limit), progress);
+    return JamPurge(Area(age, limit), progress);
   }
   // Messages "message 1" ... numbered from firstNumber, with their dates, marks and gaps.
   // Returns the header offsets.
@@ -178,7 +178,7 @@ TEST_F(JamPurgeTest, Boundaries) {
     WriteBase(c.stored);
     PurgeSetNow(c.now);
     Progress progress(" Purge ");
-    JAMPurge(Area(c.age, c.limit), progress);
+    JamPurge(Area(c.age, c.limit), progress);
     EXPECT_EQ(Kept(), c.kept);
     fixture::JamFile f = fixture::ReadJamBase(sys / "jam");
     EXPECT_EQ(f.modCounter, c.passes);

@@ -6,6 +6,6 @@
 namespace korv::util {
 
 // True when the user aborted with Esc.
-bool UtilLinkSquishArea(const AreaRecord& area, Progress& progress);
+bool SquishLink(const AreaRecord& area, Progress& progress);
 
 }  // namespace korv::util
