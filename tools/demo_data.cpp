@@ -16,12 +16,11 @@
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "core/text.h"
+#include "tdb/basetype.h"
 
 namespace korv::demo {
 
 namespace {
-
-enum BaseType : uint8_t { kMsg = 1, kSquish = 2, kJam = 3 };
 
 struct DemoArea {
   const char* tag;
@@ -32,12 +31,12 @@ struct DemoArea {
 };
 
 const DemoArea kAreas[] = {
-    {"FIDO.SYSOP", "fido.sysop", "Sysops talking shop", 'A', kMsg},
-    {"FIDO.TECH", "fido.tech", "Hardware and software", 'A', kSquish},
-    {"FIDO.HUMOR", "fido.humor", "Jokes, clean ones", 'B', kJam},
-    {"NET280.LOCAL", "net280.local", "Our net's own echo", 'B', kMsg},
-    {"COMP.OS.LINUX", "comp.os.linux.misc", "Linux from the news side", 'C', kSquish},
-    {"REC.RADIO", "rec.radio.amateur.misc", "Radio amateurs", 'C', kJam},
+    {"FIDO.SYSOP", "fido.sysop", "Sysops talking shop", 'A', BaseType::Msg},
+    {"FIDO.TECH", "fido.tech", "Hardware and software", 'A', BaseType::Squish},
+    {"FIDO.HUMOR", "fido.humor", "Jokes, clean ones", 'B', BaseType::Jam},
+    {"NET280.LOCAL", "net280.local", "Our net's own echo", 'B', BaseType::Msg},
+    {"COMP.OS.LINUX", "comp.os.linux.misc", "Linux from the news side", 'C', BaseType::Squish},
+    {"REC.RADIO", "rec.radio.amateur.misc", "Radio amateurs", 'C', BaseType::Jam},
 };
 
 struct DemoUser {
@@ -70,9 +69,9 @@ void SetUpConfig() {
 
 // Stores the current message as message n of the area, in the area's base type.
 bool Store(const AreaRecord& area, const std::string& path, uint16_t n) {
-  switch (area.Byte(area::FidoBaseType)) {
-    case kSquish: return SquishSaveMessage(area);
-    case kJam: return JamSaveMessage(area);
+  switch (BaseTypeOf(area.Byte(area::FidoBaseType))) {
+    case BaseType::Squish: return SquishSaveMessage(area);
+    case BaseType::Jam: return JamSaveMessage(area);
     default: return MsgWriteMessage(path, n, MsgNewHeader());
   }
 }
@@ -115,11 +114,11 @@ bool AddAreas(const std::string& base) {
     rec.SetDword(area::Groups, groups);
     // A *.MSG area is a directory; Squish and JAM bases are files named after the area.
     std::string path = base + "echo/" + a.newsgroup;
-    if (a.type == kMsg) {
+    if (a.type == BaseType::Msg) {
       path += "/";
       mkdir(path.c_str(), 0777);
     }
-    rec.SetByte(area::FidoBaseType, a.type);
+    rec.SetByte(area::FidoBaseType, StoredBaseType(a.type));
     rec.SetText(area::FidoPath, path);
     if (AreaAppend(rec) == kNilRecord || !WriteMessages(rec, path, a)) return false;
   }

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/log.h"
+#include "tdb/basetype.h"
 #include "tdb/config.h"
+#include "tdb/database_sets.h"
 #include "core/text.h"
 #include "platform/clock.h"
 #include "util/squish_index.h"
@@ -16,12 +18,11 @@
 #include "util/msg_purge.h"
 #include "util/squish_purge.h"
 #include "util/msg_renumber.h"
+#include "util/purge.h"
 
 namespace korv::util {
 
 namespace {
-
-constexpr uint32_t kAllGroups = 0x03FFFFFF;
 
 enum class Types { AnyBase, MsgOnly, JamOnly };
 
@@ -44,21 +45,21 @@ struct Run {
   bool aborted = false;
 };
 
-AreaOperation For(const FormatOperations& ops, uint8_t type) {
+AreaOperation For(const FormatOperations& ops, BaseType type) {
   switch (type) {
-    case 1: return ops.msg;
-    case 2: return ops.squish;
-    case 3: return ops.jam;
+    case BaseType::Msg: return ops.msg;
+    case BaseType::Squish: return ops.squish;
+    case BaseType::Jam: return ops.jam;
     default: return nullptr;
   }
 }
 
 bool Selected(const Run& r, const AreaRecord& area) {
   if (area.Byte(area::Deleted)) return false;
-  uint8_t type = area.Byte(area::FidoBaseType);
-  bool typeOk = r.command.types == Types::AnyBase ? type != 0
-                : r.command.types == Types::MsgOnly ? type == 1
-                                                    : type == 3;
+  const BaseType type = BaseTypeOf(area.Byte(area::FidoBaseType));
+  bool typeOk = r.command.types == Types::AnyBase ? type != BaseType::None
+                : r.command.types == Types::MsgOnly ? type == BaseType::Msg
+                                                    : type == BaseType::Jam;
   if (!typeOk) return false;
   if (r.command.types != Types::JamOnly && TrimRight(area.Text(area::FidoName)).empty()) return false;
   return (area.Dword(area::Groups) & r.groupMask) != 0;
@@ -69,8 +70,8 @@ bool Process(Run& r, const AreaRecord& area) {
   ++r.processed;
   r.progress.ThisArea(0, 0);
   r.progress.AreaName(TrimRight(area.Text(area::FidoName)));
-  uint8_t type = area.Byte(area::FidoBaseType);
-  if (type == 4) {
+  const BaseType type = BaseTypeOf(area.Byte(area::FidoBaseType));
+  if (type == BaseType::PcBoard) {
     if (r.command.pcBoard) LogTimed(r.command.pcBoard);
     return false;
   }
@@ -87,13 +88,13 @@ bool Process(Run& r, const AreaRecord& area) {
 }
 
 // The netmail or private base of the configuration, as an area of its own.
-bool ProcessConfigured(Run& r, uint8_t wanted, uint32_t typeField, TextField pathField, const char* name) {
+bool ProcessConfigured(Run& r, BaseType wanted, uint32_t typeField, TextField pathField, const char* name) {
   const ConfigRecord& cfg = Config().record;
-  if (cfg.Byte(typeField) != wanted) return false;
+  if (BaseTypeOf(cfg.Byte(typeField)) != wanted) return false;
   AreaRecord area;
   area.SetText(area::FidoName, name);
   area.SetText(area::FidoPath, cfg.Text(pathField));
-  area.SetByte(area::FidoBaseType, wanted);
+  area.SetByte(area::FidoBaseType, StoredBaseType(wanted));
   r.progress.AreaCount(++r.counted, AreaCount());
   return Process(r, area);
 }
@@ -136,7 +137,7 @@ void Drive(const Command& command, uint32_t groupMask, void (*summary)(const Run
   Start(r);
   if (command.status) progress.Status(command.status);
   if (command.renumber && groupMask == kAllGroups) {
-    uint8_t wanted = command.types == Types::MsgOnly ? 1 : 3;
+    const BaseType wanted = command.types == Types::MsgOnly ? BaseType::Msg : BaseType::Jam;
     bool skip = ProcessConfigured(r, wanted, cfg::NetmailType, cfg::NetmailPath, "NETMAIL") || progress.EscPressed();
     if (!skip) ProcessConfigured(r, wanted, cfg::PrivateMailType, cfg::PrivateMailPath, "PRIVATE SCAN");
   }

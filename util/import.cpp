@@ -22,6 +22,7 @@
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/index.h"
+#include "tdb/basetype.h"
 #include "tdb/listindex.h"
 #include "core/filenames.h"
 #include "ui/screen.h"
@@ -30,8 +31,6 @@
 namespace korv::util {
 
 namespace {
-
-enum BaseType : uint8_t { kSquish = 2, kJam = 3 };
 
 // A failed check: its text, then the old beep (a terminal only; batch runs go on at once).
 void Refuse(const std::string& text) {
@@ -60,7 +59,7 @@ bool AddressedToUs(const FtnAddress& filter, const FtnAddress& to) {
 
 // The message stored and its files on disk, so that the source may go.
 bool Store(const AreaRecord& area) {
-  if (area.Byte(area::FidoBaseType) == kJam) {
+  if (BaseTypeOf(area.Byte(area::FidoBaseType)) == BaseType::Jam) {
     if (!JamSaveMessage(area)) return false;
     JamCurrent().Close();
     const std::string base = TrimRight(area.Text(area::FidoPath));
@@ -127,11 +126,11 @@ void ImportFidoMsgArea(const std::string& areaName, const std::string& addressTe
   const std::string name = UpperText(TrimRight(areaName));
   AreaRecord area;
   FtnAddress filter;
-  if (cfg.Byte(cfg::NetmailType) != 1)
+  if (BaseTypeOf(cfg.Byte(cfg::NetmailType)) != BaseType::Msg)
     return Refuse("The default netmail area must be of *.MSG type to use this option!");
   if (!FindArea(name, area)) return Refuse("Unknown or missing area name! " + name);
-  uint8_t type = area.Byte(area::FidoBaseType);
-  if (type != kSquish && type != kJam) return Refuse("Unsupported target base type!");
+  const BaseType type = BaseTypeOf(area.Byte(area::FidoBaseType));
+  if (type != BaseType::Squish && type != BaseType::Jam) return Refuse("Unsupported target base type!");
   if (!TrimRight(addressText).empty()) {
     filter = FtnStrToAddr(UpperText(TrimRight(addressText)));
     if (!FtnIsOurAka(filter)) return Refuse("This address is not defined as one of our system AKAs!");

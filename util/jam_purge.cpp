@@ -14,6 +14,7 @@
 #include "util/jam_purge_plan.h"
 #include "util/jam_purge_write.h"
 #include "util/msg_purge.h"
+#include "util/purge.h"
 
 namespace korv::util {
 
@@ -70,7 +71,7 @@ bool Purge(JamBase& b, const AreaRecord& area, Progress& progress) {
   if (!Load(b, index, jhr)) return false;
   const JamPurgeSource source{jhr, JamBase::Size(b.Jdt()), index, b.Header().Dword(jambase::BaseMsgNum), b.AreaName()};
   JamPurgePlan plan;
-  if (!JamPurgeScan(source, PurgeCutOff(area.Word(area::FidoAge)), plan)) return false;
+  if (!JamPurgeScan(source, PurgeCutOff::ForAge(area.Word(area::FidoAge)), plan)) return false;
   progress.AddDone(uint32_t(std::count_if(index.begin(), index.end(), [](auto& r) { return !r.Missing(); })));
   JamPurgeLimit(area.Word(area::FidoLimit), plan);
   uint64_t newSize = 0;

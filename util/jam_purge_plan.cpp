@@ -45,7 +45,7 @@ uint32_t JamPurgeAge(const JamMsgHeader& h) {
   return processed != 0 ? processed : h.Dword(jamhdr::DateWritten);
 }
 
-bool JamPurgeScan(const JamPurgeSource& s, int64_t cutOff, JamPurgePlan& plan) {
+bool JamPurgeScan(const JamPurgeSource& s, const PurgeCutOff& cutOff, JamPurgePlan& plan) {
   plan = {};
   uint64_t records = 0;
   for (size_t position = 0; position < s.index.size(); ++position) {
@@ -56,7 +56,7 @@ bool JamPurgeScan(const JamPurgeSource& s, int64_t cutOff, JamPurgePlan& plan) {
       return Fail("[JAM] Error reading  header for msg " + std::to_string(s.baseNumber + position) + " in",
                   s.areaName + ", possible index failure?");
     const uint32_t age = JamPurgeAge(h);
-    if ((h.Dword(jamhdr::Attribute) & jamhdr::kDeleted) || (cutOff != INT64_MIN && int64_t{age} < cutOff)) continue;
+    if ((h.Dword(jamhdr::Attribute) & jamhdr::kDeleted) || cutOff.Drops(int64_t{age})) continue;
     const uint32_t number = h.Dword(jamhdr::MsgNum);
     if (plan.kept.empty()) plan.baseNumber = number;
     if (!InOrder(s, plan, number, records))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "msgbase/jam_layout.h"
+#include "util/purge.h"
 
 namespace korv::util {
 
@@ -36,11 +37,11 @@ struct JamPurgePlan {
 // The age a message is purged by. Some tossers leave "date processed" 0.
 uint32_t JamPurgeAge(const JamMsgHeader& h);
 
-// Walks the index: drops deleted messages and those older than the cut-off (INT64_MIN: none),
+// Walks the index: drops deleted messages and those older than the cut-off,
 // and checks everything a rewrite reads. False, reported, when a header is unreadable, the kept
 // messages are out of number order or leave a gap larger than the .JHR can hold headers, or a
 // kept message's subfields or text lie past the end of their file.
-bool JamPurgeScan(const JamPurgeSource& source, int64_t cutOff, JamPurgePlan& plan);
+bool JamPurgeScan(const JamPurgeSource& source, const PurgeCutOff& cutOff, JamPurgePlan& plan);
 
 // Drops the messages over the limit (0: none) that the passes would drop: each pass takes at
 // most 128 of the oldest (ties: earlier in index order is older) and drops the first of them in

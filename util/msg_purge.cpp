@@ -1,35 +1,15 @@
 #include "util/msg_purge.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 #include "msgbase/msgscan.h"
 #include "platform/clock.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "util/msg_renumber.h"
+#include "util/purge.h"
 
 namespace korv::util {
-
-namespace {
-int64_t g_now = 0;
-constexpr int64_t kNoCutOff = INT64_MIN;
-}  // namespace
-
-void PurgeSetNow(int64_t now) { g_now = now; }
-int64_t PurgeNow() { return g_now; }
-
-int64_t PurgeCutOff(uint16_t ageDays) {
-  if (ageDays == 0) return kNoCutOff;
-  int64_t cut = g_now - int64_t{ageDays} * 86400;
-  return cut < 0 ? kNoCutOff : cut;
-}
-
-int64_t SavedPercent(uint64_t oldCount, uint64_t newCount) {
-  if (oldCount == 0) return 0;
-  return std::llround(double(oldCount - newCount) * 100.0 / double(oldCount));
-}
 
 bool MsgPurge(const AreaRecord& area, Progress& progress) {
   progress.AreaType("Fido *.MSG ");
@@ -39,7 +19,7 @@ bool MsgPurge(const AreaRecord& area, Progress& progress) {
   MsgCompleteRenumber(dir);
   std::vector<MsgFile> files;
   if (!MsgScan(dir, files)) return false;
-  const int64_t cutOff = PurgeCutOff(area.Word(area::FidoAge));
+  const PurgeCutOff cutOff = PurgeCutOff::ForAge(area.Word(area::FidoAge));
   const uint16_t limit = area.Word(area::FidoLimit);
   std::vector<const MsgFile*> kept;
   uint32_t scanned = 0, deleted = 0;
@@ -47,7 +27,7 @@ bool MsgPurge(const AreaRecord& area, Progress& progress) {
     ++scanned;
     progress.AddItem();
     if (progress.EscPressed()) return true;
-    if (cutOff != kNoCutOff && SecondsAsIfUtc(DosUnpack(f.stamp)) < cutOff) {
+    if (cutOff.Drops(SecondsAsIfUtc(DosUnpack(f.stamp)))) {
       if (MsgDelete(dir, f, name)) {
         progress.AddPurgedBytes(f.size);
         ++deleted;

@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "util/msg_purge.h"
+#include "util/purge.h"
 
 namespace korv::util {
 
@@ -89,7 +90,7 @@ void Purger::Run() {
   progress_.Status("Purge             ");
   std::vector<SquishFrame> frames;
   if (!Walk(old, frames)) return;
-  const int64_t cutOff = PurgeCutOff(area_.Word(area::FidoAge));
+  const PurgeCutOff cutOff = PurgeCutOff::ForAge(area_.Word(area::FidoAge));
   const uint16_t limit = area_.Word(area::FidoLimit);
   std::vector<Kept> kept;
   uint32_t remaining = uint32_t(frames.size()), dropped = 0, next = sqbase::kSize;
@@ -97,7 +98,7 @@ void Purger::Run() {
     progress_.AddDone();
     SquishMsgHeader h;
     if (!old.ReadMsgHeader(f.offset, h)) return;
-    bool drop = (cutOff != INT64_MIN && Age(h) < cutOff) || (limit != 0 && remaining > limit);
+    bool drop = cutOff.Drops(Age(h)) || (limit != 0 && remaining > limit);
     if (drop) {
       --remaining;
       ++dropped;

@@ -11,6 +11,7 @@
 #include "tests/util/area_fixture.h"
 #include "util/jam_purge.h"
 #include "util/msg_purge.h"
+#include "util/purge.h"
 
 namespace korv::util {
 namespace {
@@ -66,7 +67,7 @@ struct Pass {
   uint32_t kept = 0, dropped = 0;
 };
 
-Pass RunPass(const std::string& base, int64_t cutOff, bool first, Table& drop, uint32_t& extra, Table& next) {
+Pass RunPass(const std::string& base, std::optional<int64_t> cutOff, bool first, Table& drop, uint32_t& extra, Table& next) {
   const std::string jhr = Slurp(base + ".JHR"), jdt = Slurp(base + ".JDT"), jdx = Slurp(base + ".JDX");
   std::string h = jhr.substr(0, 1024), t, i;  // .$$H, .$$T, .$$I
   Pass pass;
@@ -78,7 +79,7 @@ Pass RunPass(const std::string& base, int64_t cutOff, bool first, Table& drop, u
     if (off < 1024 || uint64_t{off} + 76 > jhr.size() || jhr.compare(off, 4, std::string("JAM\0", 4)) != 0) return {};
     std::string hdr = jhr.substr(off, 76);
     const uint32_t date = Get32(hdr, 44) ? Get32(hdr, 44) : Get32(hdr, 36);
-    bool drops = (Get32(hdr, 52) & 0x80000000) || (cutOff != INT64_MIN && int64_t{date} < cutOff);
+    bool drops = (Get32(hdr, 52) & 0x80000000) || (cutOff && int64_t{date} < *cutOff);
     if (!drops && !first && extra > 0 && drop.Take(off)) {
       --extra;
       drops = true;
@@ -115,7 +116,7 @@ Pass RunPass(const std::string& base, int64_t cutOff, bool first, Table& drop, u
   return pass;
 }
 
-bool Purge(const std::string& base, int64_t cutOff, uint32_t limit) {
+bool Purge(const std::string& base, std::optional<int64_t> cutOff, uint32_t limit) {
   if (Slurp(base + ".JDX").empty()) return true;
   Table drop;
   uint32_t extra = 0;
@@ -201,7 +202,7 @@ TEST_F(JamPurgeEquivalenceTest, OneRewriteGivesTheFilesOfThePasses) {
         passes + ext, once + ext, std::filesystem::copy_options::overwrite_existing);
     const std::string before = Files(once);
     PurgeSetNow(kNow);
-    const bool ok = literal::Purge(passes, PurgeCutOff(g.age), g.limit);
+    const bool ok = literal::Purge(passes, PurgeCutOff::ForAge(g.age).At(), g.limit);
     AreaRecord area;
     area.SetText(area::FidoName, "JAM.ECHO");
     area.SetText(area::FidoPath, once);

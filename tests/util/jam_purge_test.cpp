@@ -22,6 +22,7 @@
 #include "util/driver.h"
 #include "util/jam_purge.h"
 #include "util/msg_purge.h"
+#include "util/purge.h"
 
 namespace korv::util {
 namespace {

@@ -17,6 +17,7 @@
 #include "util/driver.h"
 #include "util/msg_purge.h"
 #include "util/msg_renumber.h"
+#include "util/purge.h"
 
 namespace korv::util {
 namespace {
@@ -69,9 +70,10 @@ TEST_F(MsgAreaTest, NothingToPurgeSavesZero) {
 
 TEST(PurgeTime, CutOffInSixtyFourBits) {
   PurgeSetNow(1700000000);
-  EXPECT_EQ(PurgeCutOff(10), 1700000000 - 864000);
-  EXPECT_EQ(PurgeCutOff(0), INT64_MIN);
-  EXPECT_EQ(PurgeCutOff(65535), INT64_MIN);  // before 1970: no age limit, never "everything"
+  EXPECT_EQ(PurgeCutOff::ForAge(10).At(), 1700000000 - 864000);
+  EXPECT_EQ(PurgeCutOff::ForAge(0).At(), std::nullopt);
+  EXPECT_EQ(PurgeCutOff::ForAge(65535).At(), std::nullopt);  // before 1970: no age limit, never "everything"
+  EXPECT_FALSE(PurgeCutOff::ForAge(65535).Drops(0));
   EXPECT_EQ(SavedPercent(0, 0), 0);
   EXPECT_EQ(SavedPercent(150, 100), 33);
 }
