@@ -22,75 +22,20 @@
 #include "runtime/msgtext.h"
 #include "tdb/config.h"
 #include "tdb/database_records.h"
-#include "tests/support/tempdir.h"
+#include "tests/msgbase/base_fixture.h"
 
 namespace korv {
 namespace {
 
-using test::TempDir;
 
-class JamTest : public ::testing::Test {
+class JamTest : public test::BaseTest {
  protected:
-  void SetUp() override {
-    LogSetFileName(t / "KORVANE.LOG");
-    ConfigSetDefaults(Config().record);
-    MsgsSetArea(AreaRecord{});
-    FtnSetSerial(0x100);
-    MsgsClear();
-  }
-  void TearDown() override {
-    JamCurrent().Close();
-    MsgsClear();
-    LogClose();
-  }
-  std::string Log() {
-    LogClose();
-    std::string log = t.Read("KORVANE.LOG");
-    std::filesystem::remove(t / "KORVANE.LOG");
-    return log;
-  }
-  void Compose(int bodyLines) {
-    MsgsClear();
-    CurrentMessage& m = Msg();
-    m.fromName = "Anna Berger";
-    m.toName = "Tomas Lindqvist";
-    m.subject = "Mailer setup";
-    m.date = "05 Mar 24  13:45:06";
-    m.fromAddress = FtnStrToAddr("2:280/1.4");
-    m.toAddress = FtnStrToAddr("2:281/7");
-    m.attributes = 0x0101;  // private, local
-    m.cost = 3;
-    MsgsAddText(kKludgeLine, "AREA:FIDO.TEST");
-    MsgsAddText(kKludgeLine, "\001MSGID: 2:280/1.4 5a000001");
-    MsgsAddText(kKludgeLine, "\001REPLY: 2:281/7 12345678");
-    MsgsAddText(kKludgeLine, "\001PID: Test 1");
-    MsgsAddText(kKludgeLine, "\001FLAGS IMM");
-    MsgsAddText(kKludgeLine, "\001TZUTC: 0100");
-    for (int i = 0; i < bodyLines; ++i) MsgsAddText(kBodyLine, "line " + std::to_string(i) + std::string(63, 'x'));
-    MsgsAddText(kTrailerLine, "--- Test");
-    MsgsAddText(kTrailerLine, "SEEN-BY: 280/1 281/7");
-    MsgsAddText(kTrailerLine, "\001PATH: 280/1");
-  }
-  std::string Body() {
-    std::string b;
-    for (const std::string& l : Msg().body) b += l;
-    return b;
-  }
   bool Save() { return JamSaveMessage("FIDO.TEST", base); }
-  std::vector<fixture::FixtureMessage> Messages(uint32_t n) {
-    fixture::MsgDirOptions o;
-    o.messages = n;
-    o.longBodyEvery = 0;
-    return fixture::MakeMessages(o);
-  }
   std::string Files() {
     std::string all;
     for (const char* ext : {".JHR", ".JDT", ".JDX", ".JLR"}) all += t.Read(std::string("AREA") + ext) + '|';
     return all;
   }
-
-  TempDir t;
-  const std::string base = t / "AREA";
 };
 
 TEST_F(JamTest, LayoutHelpers) {

@@ -19,68 +19,15 @@
 #include "runtime/msgtext.h"
 #include "tdb/config.h"
 #include "tdb/database_records.h"
-#include "tests/support/tempdir.h"
+#include "tests/msgbase/base_fixture.h"
 
 namespace korv {
 namespace {
 
-using test::TempDir;
 
-class SquishTest : public ::testing::Test {
+class SquishTest : public test::BaseTest {
  protected:
-  void SetUp() override {
-    LogSetFileName(t / "KORVANE.LOG");
-    ConfigSetDefaults(Config().record);
-    area.SetText(area::FidoName, "FIDO.TEST");
-    area.SetText(area::FidoPath, base);
-    MsgsSetArea(AreaRecord{});
-    FtnSetSerial(0x100);
-    MsgsClear();
-  }
-  void TearDown() override {
-    SquishCurrent().Close();
-    MsgsClear();
-    LogClose();
-  }
-  std::string Log() {
-    LogClose();
-    return t.Read("KORVANE.LOG");
-  }
-  // A message of `bodyLines` lines of 70 characters and a SEEN-BY/PATH trailer.
-  void Compose(int bodyLines, const std::string& subject = "Mailer setup") {
-    MsgsClear();
-    CurrentMessage& m = Msg();
-    m.fromName = "Anna Berger";
-    m.toName = "Tomas Lindqvist";
-    m.subject = subject;
-    m.date = "05 Mar 24  13:45:06";
-    m.fromAddress = FtnStrToAddr("2:280/1.4");
-    m.toAddress = FtnStrToAddr("2:281/7");
-    m.attributes = 0x0101;
-    MsgsAddText(kKludgeLine, "AREA:FIDO.TEST");
-    MsgsAddText(kKludgeLine, "\001MSGID: 2:280/1.4 5a000001");
-    MsgsAddText(kKludgeLine, "\001PID: Test 1");
-    for (int i = 0; i < bodyLines; ++i) MsgsAddText(kBodyLine, "line " + std::to_string(i) + std::string(63, 'x'));
-    MsgsAddText(kTrailerLine, "--- Test");
-    MsgsAddText(kTrailerLine, "SEEN-BY: 280/1 281/7");
-    MsgsAddText(kTrailerLine, "\001PATH: 280/1");
-  }
-  std::string Body() {
-    std::string b;
-    for (const std::string& l : Msg().body) b += l;
-    return b;
-  }
-  std::vector<fixture::FixtureMessage> Messages(uint32_t n) {
-    fixture::MsgDirOptions o;
-    o.messages = n;
-    o.longBodyEvery = 0;
-    return fixture::MakeMessages(o);
-  }
   std::string Files() { return t.Read("AREA.SQD") + t.Read("AREA.SQI"); }
-
-  TempDir t;
-  const std::string base = t / "AREA";
-  AreaRecord area;
 };
 
 TEST_F(SquishTest, LayoutHelpers) {
@@ -120,7 +67,8 @@ TEST_F(SquishTest, NewBaseAndAStoredMessageFollowTheLayout) {
   EXPECT_EQ(f.orig[3], 4);
   EXPECT_EQ(f.dest[2], 7);
   EXPECT_EQ(f.dateWritten, SquishStamp(FtsDateFields("05 Mar 24  13:45:06")));
-  EXPECT_EQ(f.control, std::string("\001MSGID: 2:280/1.4 5a000001\001PID: Test 1") + '\0');
+  EXPECT_EQ(f.control, std::string("\001MSGID: 2:280/1.4 5a000001\001REPLY: 2:281/7 12345678\001PID: Test 1"
+                                   "\001FLAGS IMM\001TZUTC: 0100") + '\0');
   EXPECT_EQ(f.text, Body() + "--- Test\rSEEN-BY: 280/1 281/7\r\001PATH: 280/1\r" + '\0');
   EXPECT_EQ(s.indexOffsets, std::vector<uint32_t>{256});
   EXPECT_EQ(s.indexUids, std::vector<uint32_t>{1});
@@ -187,7 +135,6 @@ TEST_F(SquishTest, SplittingEdgeCases) {
     std::filesystem::remove(t / "AREA.SQD");
     std::filesystem::remove(t / "AREA.SQI");
     Log();
-    std::filesystem::remove(t / "KORVANE.LOG");
     Config().record.SetLong(cfg::MaxSquishLength, c.max);
     Compose(c.bodyLines);
     for (int i = 0; i < c.trailerLines; ++i) MsgsAddText(kTrailerLine, "SEEN-BY: " + std::string(60, '1'));

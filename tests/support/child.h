@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 namespace korv::test {
@@ -34,6 +36,31 @@ int RunInChild(Fn fn, int killAfterMicros = -1) {
   close(started[0]);
   close(started[1]);
   return int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count());
+}
+
+// Kill moments: after full * k / spreadOver microseconds for k = 0 .. count, where full is the
+// time an uninterrupted run took (a count above spreadOver reaches beyond it, should the machine
+// be busy).
+struct KillPoints {
+  int count;
+  int spreadOver;
+};
+
+// The kill test of a rewrite: from the state reset() makes, work runs once whole (then whole()
+// notes its result), and then once per kill point, killed at that moment; check(delay) then
+// looks at what the next program finds.
+template <typename Reset, typename Work, typename Whole, typename Check>
+void KillAtEveryMoment(KillPoints points, Reset reset, Work work, Whole whole, Check check) {
+  reset();
+  const int full = RunInChild(work);
+  whole();
+  for (int k = 0; k <= points.count; ++k) {
+    const int delay = full * k / points.spreadOver;
+    reset();
+    RunInChild(work, delay);
+    check(delay);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace korv::test

@@ -153,12 +153,7 @@ TEST_F(ImportTest, KilledAtAnyMomentNoNetmailIsLost) {
       sys.Write("netmail/" + std::to_string(n) + ".MSG", f);
     }
   };
-  auto importInChild = [&](int delay) { return test::RunInChild([&] { Import(); }, delay); };
-  fill();
-  const int full = importInChild(-1);
-  for (int step = 0; step <= 25; ++step) {
-    fill();
-    importInChild(full * step / 20);
+  test::KillAtEveryMoment({25, 20}, fill, [&] { Import(); }, [] {}, [&](int delay) {
     std::set<std::string> inDirectory, inBase;
     for (int n = 1; n <= 40; ++n) {
       std::string name = "netmail/" + std::to_string(n) + ".MSG";
@@ -175,11 +170,11 @@ TEST_F(ImportTest, KilledAtAnyMomentNoNetmailIsLost) {
     int both = 0;
     for (int n = 1; n <= 40; ++n) {
       std::string s = "netmail " + std::to_string(n);
-      ASSERT_TRUE(inDirectory.count(s) || inBase.count(s)) << s << " lost, killed after " << full * step / 20;
+      ASSERT_TRUE(inDirectory.count(s) || inBase.count(s)) << s << " lost, killed after " << delay;
       both += inDirectory.count(s) && inBase.count(s);
     }
-    EXPECT_LE(both, 1) << "killed after " << full * step / 20;
-  }
+    EXPECT_LE(both, 1) << "killed after " << delay;
+  });
 }
 
 }  // namespace

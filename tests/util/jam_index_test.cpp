@@ -132,20 +132,19 @@ TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
     sys.Write("jam.JLR", old[2]);
     for (const char* f : {"jam.$NH", "jam.$NX", "jam.$NL", "jam.$$S"}) std::remove((sys / f).c_str());
   };
-  auto runInChild = [&](int delay) { return test::RunInChild([] { UtilRenumberJamAll(0x03FFFFFF); }, delay); };
-  const int full = runInChild(-1);
-  const std::vector<std::string> renumbered = files();
-  ASSERT_NE(renumbered, old);
-  for (int step = 0; step <= 30; ++step) {
-    restore();
-    runInChild(full * step / 25);
+  std::vector<std::string> renumbered;
+  auto whole = [&] {
+    renumbered = files();
+    ASSERT_NE(renumbered, old);
+  };
+  test::KillAtEveryMoment({30, 25}, restore, [] { UtilRenumberJamAll(kAllGroups); }, whole, [&](int delay) {
     {
       JamBase next;  // the next program to open the base completes what was left
       next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
     }
     std::vector<std::string> now = files();
-    ASSERT_TRUE(now == old || now == renumbered) << "killed after " << full * step / 25 << " microseconds";
-  }
+    ASSERT_TRUE(now == old || now == renumbered) << "killed after " << delay << " microseconds";
+  });
 }
 
 }  // namespace

@@ -327,15 +327,14 @@ TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
     sys.Write("jam.JDX", oldJdx);
     for (const char* f : {"jam.$$H", "jam.$$T", "jam.$$I", "jam.$$S"}) std::remove((sys / f).c_str());
   };
-  auto purgeInChild = [&](int delay) { return test::RunInChild([] { UtilPurgeAll(0x03FFFFFF); }, delay); };
-  const int full = purgeInChild(-1);
-  const std::string purged = Files();
-  ASSERT_TRUE(purged != old);
-  ASSERT_EQ(fixture::ReadJamBase(sys / "jam").messages.size(), 1000u);
-  for (int step = 0; step <= 40; ++step) {
-    const int delay = full * step / 40;
-    restore();
-    purgeInChild(delay);
+  auto purge = [] { UtilPurgeAll(kAllGroups); };
+  std::string purged;
+  auto whole = [&] {
+    purged = Files();
+    ASSERT_TRUE(purged != old);
+    ASSERT_EQ(fixture::ReadJamBase(sys / "jam").messages.size(), 1000u);
+  };
+  test::KillAtEveryMoment({40, 40}, restore, purge, whole, [&](int delay) {
     {
       JamBase next;  // the next program to open the base completes what was left
       next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
@@ -344,10 +343,10 @@ TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
     ASSERT_TRUE(now == old || now == purged) << "killed after " << delay << " microseconds";
     ASSERT_EQ(sys.Read("jam.JLR"), lastRead);
     if (now == old) {
-      purgeInChild(-1);  // a rerun finishes the job
+      test::RunInChild(purge);  // a rerun finishes the job
       ASSERT_TRUE(Files() == purged) << "rerun after a kill at " << delay << " microseconds";
     }
-  }
+  });
 }
 
 }  // namespace

@@ -137,22 +137,17 @@ TEST_F(MsgAreaTest, RenumberKilledAtAnyMomentLosesNothing) {
     for (int n = 1; n <= 300; ++n) WriteMsg(std::to_string(n * 3 + 7) + ".MSG", 0, "m" + std::to_string(n));
     sys.Write("area/LASTREAD", std::string{char((150 * 3 + 7) & 0xFF), char((150 * 3 + 7) >> 8)});
   };
-  auto runChild = [&](int delay) { return test::RunInChild([] { UtilRenumberMsgAll(0x03FFFFFF); }, delay); };
-  reset();
-  const int full = runChild(-1);
-  for (int step = 0; step <= 20; ++step) {
-    reset();
-    runChild(full * step / 20);
+  test::KillAtEveryMoment({20, 20}, reset, [] { UtilRenumberMsgAll(kAllGroups); }, [] {}, [&](int delay) {
     MsgCompleteRenumber(sys / "area/");
     std::map<std::string, int> seen;
     for (const std::string& f : Files())
       if (f != "LASTREAD") ++seen[Subject(f)];
-    ASSERT_EQ(seen.size(), 300u) << "step " << step;
+    ASSERT_EQ(seen.size(), 300u) << "killed after " << delay;
     for (auto& [subject, count] : seen) ASSERT_EQ(count, 1) << subject;
     std::string lr = sys.Read("area/LASTREAD");
     int lastRead = uint8_t(lr[0]) | uint8_t(lr[1]) << 8;
-    EXPECT_EQ(Subject(std::to_string(lastRead) + ".MSG"), "m150") << "step " << step;
-  }
+    EXPECT_EQ(Subject(std::to_string(lastRead) + ".MSG"), "m150") << "killed after " << delay;
+  });
 }
 
 }  // namespace

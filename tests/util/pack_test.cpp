@@ -272,33 +272,28 @@ TEST_F(PackTest, KilledAtAnyMomentLeavesTheOldOrTheNewSet) {
       std::remove((sys / f).c_str());
     for (const DatabaseFile& db : kDatabaseFiles) sys.Write(db.name, pristine.Read(db.name));
   };
-  auto packInChild = [&](int delayMicros) {
-    return test::RunInChild(
-        [&] {
-          ScreenClose();
-          ScreenUseBackend(std::make_unique<ScriptedBackend>());
-          ScreenOpen("Korvane Util", "0.92 gamma");
-          if (DbOpenAll(DbUser::Utility, sys.path())) PackDatabases(false);
-        },
-        delayMicros);
+  auto pack = [&] {
+    ScreenClose();
+    ScreenUseBackend(std::make_unique<ScriptedBackend>());
+    ScreenOpen("Korvane Util", "0.92 gamma");
+    if (DbOpenAll(DbUser::Utility, sys.path())) PackDatabases(false);
   };
-  const int full = packInChild(-1);
-  const std::vector<std::string> oldSet = Set(pristine), newSet = Set(sys);
-  ASSERT_NE(oldSet, newSet);
-  // Kill points spread over the time a whole pack took (and beyond, should the machine be busy).
-  for (int step = 0; step <= 40; ++step) {
-    const int delay = full * step / 30;
-    restore();
-    packInChild(delay);
+  const std::vector<std::string> oldSet = Set(pristine);
+  std::vector<std::string> newSet;
+  auto whole = [&] {
+    newSet = Set(sys);
+    ASSERT_NE(oldSet, newSet);
+  };
+  test::KillAtEveryMoment({40, 30}, restore, pack, whole, [&](int delay) {
     ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));  // completes a swap left halfway
     DbCloseAll();
     std::vector<std::string> now = Set(sys);
     ASSERT_TRUE(now == oldSet || now == newSet) << "killed after " << delay << " microseconds";
     if (now == oldSet) {
-      packInChild(-1);  // a rerun finishes the job
+      test::RunInChild(pack);  // a rerun finishes the job
       ASSERT_EQ(Set(sys), newSet) << "rerun after " << delay;
     }
-  }
+  });
   ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));
 }
 

@@ -114,13 +114,14 @@ TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
     sys.Write("sq.SQI", oldIndex);
     for (const char* f : {"sq.$SD", "sq.$SI", "sq.$$S"}) std::remove((sys / f).c_str());
   };
-  auto purgeInChild = [&](int delay) { return test::RunInChild([] { UtilPurgeAll(0x03FFFFFF); }, delay); };
-  const int full = purgeInChild(-1);
-  const std::string newData = sys.Read("sq.SQD"), newIndex = sys.Read("sq.SQI");
-  ASSERT_NE(newData, oldData);
-  for (int step = 0; step <= 30; ++step) {
-    restore();
-    purgeInChild(full * step / 30);
+  auto purge = [] { UtilPurgeAll(kAllGroups); };
+  std::string newData, newIndex;
+  auto whole = [&] {
+    newData = sys.Read("sq.SQD");
+    newIndex = sys.Read("sq.SQI");
+    ASSERT_NE(newData, oldData);
+  };
+  test::KillAtEveryMoment({30, 30}, restore, purge, whole, [&](int delay) {
     {
       SquishBase next;  // the next program to open the base completes what was left
       AreaRecord area;
@@ -129,12 +130,12 @@ TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
     }
     std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
     bool isOld = data == oldData && index == oldIndex, isNew = data == newData && index == newIndex;
-    ASSERT_TRUE(isOld || isNew) << "killed after " << full * step / 30 << " microseconds";
+    ASSERT_TRUE(isOld || isNew) << "killed after " << delay << " microseconds";
     if (isOld) {
-      purgeInChild(-1);  // a rerun finishes the job
+      test::RunInChild(purge);  // a rerun finishes the job
       ASSERT_EQ(sys.Read("sq.SQD"), newData);
     }
-  }
+  });
 }
 
 }  // namespace
