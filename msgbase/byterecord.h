@@ -1,5 +1,5 @@
-// Fixed-size records of the Squish and JAM files: the bytes as read, with little-endian access
-// at explicit offsets, so bytes no field names are written back exactly as they were.
+// Fixed-size records of the Squish and JAM files: the record files' byte access, plus the
+// NUL-padded texts these formats store.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -14,15 +14,9 @@
 
 namespace korv {
 
-template <size_t N>
-struct ByteRecord {
-  static constexpr size_t kSize = N;
-  std::array<uint8_t, N> bytes{};
-
-  uint16_t Word(uint32_t off) const { return GetWord(bytes, off); }
-  void SetWord(uint32_t off, uint16_t v) { PutWord(bytes, off, v); }
-  uint32_t Dword(uint32_t off) const { return GetDword(bytes, off); }
-  void SetDword(uint32_t off, uint32_t v) { PutDword(bytes, off, v); }
+template <uint32_t N>
+struct ByteRecord : FixedRecord<N> {
+  using FixedRecord<N>::bytes;
   // A text padded with NULs: up to its first NUL, or the whole field when it has none.
   std::string Text(ZTextField f) const {
     auto first = bytes.begin() + f.offset, last = first + f.width;

@@ -10,17 +10,13 @@
 #include <vector>
 
 #include "core/log.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/logged_test.h"
 
 namespace korv {
 namespace {
 
-using test::TempDir;
-
-class FBufferTest : public ::testing::Test {
+class FBufferTest : public test::LoggedTest {
  protected:
-  void SetUp() override { LogSetFileName(t / "KORVANE.LOG"); }
-  void TearDown() override { LogClose(); }
 
   // Every line the reader gives for a file of these bytes.
   std::vector<std::string> Lines(const std::string& bytes, uint32_t bufferSize = 10000, uint32_t firstRead = 0) {
@@ -32,11 +28,6 @@ class FBufferTest : public ::testing::Test {
     while (FBufferReadLine(fb, line)) lines.push_back(line);
     return lines;
   }
-  std::string Log() {
-    LogClose();
-    return t.Read("KORVANE.LOG");
-  }
-  TempDir t;
 };
 
 TEST_F(FBufferTest, LinesEndAtCarriageReturnOrNul) {
