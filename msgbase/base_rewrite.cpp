@@ -10,11 +10,40 @@
 
 namespace korv {
 
+namespace {
+
+struct ExtensionPair {
+  const char* work;
+  const char* target;
+};
+
+// Every replacement a rewrite of a base makes: the Squish purge and index rebuild, the JAM purge,
+// index rebuild and renumbering. An intent file may name nothing else.
+constexpr ExtensionPair kRewrites[] = {{".$SD", ".SQD"}, {".$SI", ".SQI"}, {".$$$", ".SQI"},
+                                       {".$$H", ".JHR"}, {".$$T", ".JDT"}, {".$$I", ".JDX"},
+                                       {".$NH", ".JHR"}, {".$NX", ".JDX"}, {".$NL", ".JLR"}};
+
+bool Known(std::string_view work, std::string_view target) {
+  for (const ExtensionPair& p : kRewrites)
+    if (work == p.work && target == p.target) return true;
+  return false;
+}
+
+std::vector<Replacement> AllowedFor(std::string_view base) {
+  const size_t sep = base.find_last_of("/\\");
+  const std::string stem(sep == std::string_view::npos ? base : base.substr(sep + 1));
+  std::vector<Replacement> allowed;
+  for (const ExtensionPair& p : kRewrites) allowed.push_back({stem + p.work, stem + p.target, ""});
+  return allowed;
+}
+
+}  // namespace
+
 std::string BaseSwapIntent(std::string_view base) { return std::string(base) + ".$$S"; }
 
 bool BaseCompleteSwap(std::string_view base) {
   SwapFailure failure;
-  switch (SwapRecover(BaseSwapIntent(base), failure)) {
+  switch (SwapRecover(BaseSwapIntent(base), AllowedFor(base), failure)) {
     case SwapRecovery::NothingToDo: return true;
     case SwapRecovery::Completed:
       LogTimed("Completed the interrupted rewrite of " + std::string(base));
@@ -34,17 +63,22 @@ void BaseRewrite::CloseAll() {
   }
 }
 
-int BaseRewrite::Create(const std::string& work, const std::string& target, bool locked) {
+int BaseRewrite::Create(std::string_view workExt, std::string_view targetExt, bool locked) {
+  if (!Known(workExt, targetExt)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const std::string work = base_ + std::string(workExt);
   int fd = CreateFile(work, CreateMode::Truncate);
   if (fd < 0) return -1;
   if (locked) LockFirstByte(fd);
-  work_.push_back({work, target, fd});
+  work_.push_back({work, base_ + std::string(targetExt), fd});
   return fd;
 }
 
-bool BaseRewrite::WriteWhole(const std::string& work, const std::string& target, std::string_view bytes,
+bool BaseRewrite::WriteWhole(std::string_view workExt, std::string_view targetExt, std::string_view bytes,
                              bool locked) {
-  int fd = Create(work, target, locked);
+  int fd = Create(workExt, targetExt, locked);
   return fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
 }
 

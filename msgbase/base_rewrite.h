@@ -25,11 +25,13 @@ class BaseRewrite {
   // Descriptors close here, so a lock taken on a new file lasts as long as the rewrite.
   ~BaseRewrite();
 
-  // Creates (empty) the work file that is to replace target; its descriptor, or -1 with errno
-  // set. A locked work file is locked the moment it exists, so nobody stores into it.
-  int Create(const std::string& work, const std::string& target, bool locked = false);
+  // Creates (empty) the base's work file of one extension that is to replace the base's file of
+  // another (".$SD" for ".SQD"); its descriptor, or -1 with errno set. Only the pairs of the
+  // base's rewrites are known. A locked work file is locked the moment it exists, so nobody
+  // stores into it.
+  int Create(std::string_view workExt, std::string_view targetExt, bool locked = false);
   // Creates a work file, writes all bytes and flushes them; false with errno set.
-  bool WriteWhole(const std::string& work, const std::string& target, std::string_view bytes, bool locked = false);
+  bool WriteWhole(std::string_view workExt, std::string_view targetExt, std::string_view bytes, bool locked = false);
   // Forces the data of every work file to disk; false with errno set.
   bool Flush();
   // The swap. When it fails before the intent file is whole nothing was renamed, and the work

@@ -35,7 +35,7 @@ bool WriteIndex(const std::string& base, const std::vector<SquishIndexRecord>& r
   for (size_t i = 0; i < records.size(); ++i)
     PutIndexRecord(std::span(bytes).subspan(i * sqidx::kSize, sqidx::kSize), records[i]);
   BaseRewrite rewrite(base);
-  const int fd = rewrite.Create(base + ".$$$", SquishIndexFile(base));
+  const int fd = rewrite.Create(".$$$", ".SQI");
   if (fd < 0) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[Squish] Error creating index file for " + base);
     return false;

@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
-#include "platform/textfile.h"
 
 namespace korv {
 
@@ -43,9 +43,34 @@ bool Complete(const Replacement& r, SwapFailure& failure) {
   return true;
 }
 
+constexpr size_t kMaxIntentSize = 1 << 20;
+
+// The directory part of a stored path, separator included; empty for a bare name.
+std::string DirectoryPart(const std::string& stored) {
+  const size_t sep = stored.find_last_of("/\\");
+  return sep == std::string::npos ? std::string() : stored.substr(0, sep + 1);
+}
+
+bool IsBareName(const std::string& name) { return name.find_first_of("/\\\t\n") == std::string::npos; }
+
+// The name of a file of dir, without dir; empty when it lies elsewhere.
+std::string NameIn(const std::string& dir, const std::string& stored) {
+  if (stored.compare(0, dir.size(), dir) != 0) return {};
+  std::string name = stored.substr(dir.size());
+  return IsBareName(name) ? name : std::string();
+}
+
 bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& set, SwapFailure& failure) {
+  const std::string dir = DirectoryPart(intentFile);
   std::string text;
-  for (const Replacement& r : set) text += r.work + "\t" + r.target + "\t" + r.backup + "\n";
+  for (const Replacement& r : set) {
+    const std::string work = NameIn(dir, r.work), target = NameIn(dir, r.target), backup = NameIn(dir, r.backup);
+    if (work.empty() || target.empty() || (backup.empty() && !r.backup.empty())) {
+      errno = EINVAL;  // a swap never reaches outside its own directory
+      return Fail(failure, "", intentFile);
+    }
+    text += work + "\t" + target + "\t" + backup + "\n";
+  }
   text += kEndMark;
   int fd = CreateFile(intentFile, CreateMode::Truncate);
   bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
@@ -54,25 +79,42 @@ bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& 
   return FlushDirectoryOf(intentFile);
 }
 
-// The replacements of a whole intent file; none when it lacks its end mark, which means it was
-// cut short while being written, before any rename began.
-std::vector<Replacement> ReadIntent(const std::string& intentFile) {
-  std::vector<Replacement> set;
-  TextFileReader in;
-  if (!in.Open(intentFile)) return set;
-  std::string line;
-  bool complete = false;
-  while (in.ReadLine(line)) {
-    if (line + "\n" == kEndMark) {
-      complete = true;
-      break;
-    }
-    size_t a = line.find('\t'), b = line.find('\t', a == std::string::npos ? a : a + 1);
-    if (a == std::string::npos || b == std::string::npos) continue;
-    set.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+enum class IntentRead { Whole, Missing, CutShort, Untrusted };
+
+// The replacements of an intent file, with full paths. An intent without its end mark was cut
+// short while being written, before any rename began. Any line that is not one of the allowed
+// replacements makes the whole file untrusted (problem says why).
+IntentRead ReadIntent(const std::string& intentFile, const std::vector<Replacement>& allowed,
+                      std::vector<Replacement>& set, std::string& problem) {
+  std::string text(kMaxIntentSize + 1, '\0');
+  int fd = OpenForReading(intentFile);
+  if (fd < 0 && errno == ENOENT) return IntentRead::Missing;
+  long n = fd >= 0 ? ReadFull(fd, text.data(), text.size()) : -1;
+  if (fd >= 0) close(fd);
+  if (n < 0 || size_t(n) > kMaxIntentSize) {
+    problem = intentFile + " cannot be read whole";
+    return IntentRead::Untrusted;
   }
-  if (!complete) set.clear();
-  return set;
+  text.resize(size_t(n));
+  const size_t end = text.rfind(kEndMark);
+  if (end == std::string::npos || end + sizeof kEndMark - 1 != text.size() || (end != 0 && text[end - 1] != '\n'))
+    return IntentRead::CutShort;
+  const std::string dir = DirectoryPart(intentFile);
+  size_t at = 0;
+  for (int line = 1; at < end; ++line) {
+    const size_t eol = text.find('\n', at);
+    const std::string l = text.substr(at, eol - at);
+    at = eol + 1;
+    const size_t a = l.find('\t'), b = a == std::string::npos ? a : l.find('\t', a + 1);
+    Replacement r;
+    if (b != std::string::npos) r = {l.substr(0, a), l.substr(a + 1, b - a - 1), l.substr(b + 1)};
+    if (b == std::string::npos || std::find(allowed.begin(), allowed.end(), r) == allowed.end()) {
+      problem = intentFile + " line " + std::to_string(line) + " names no replacement of this swap";
+      return IntentRead::Untrusted;
+    }
+    set.push_back({dir + r.work, dir + r.target, r.backup.empty() ? "" : dir + r.backup});
+  }
+  return IntentRead::Whole;
 }
 
 bool CompleteAll(const std::string& intentFile, const std::vector<Replacement>& set, SwapFailure& failure) {
@@ -97,6 +139,7 @@ bool FlushFile(const std::string& stored) {
 }
 
 std::string SwapFailure::Describe() const {
+  if (!problem.empty()) return problem + "; left as it is";
   std::string what = from.empty() ? "cannot write " + to : "cannot rename " + from + " to " + to;
   return what + ": " + std::strerror(err);
 }
@@ -105,12 +148,15 @@ bool SwapCommit(const std::string& intentFile, const std::vector<Replacement>& s
   return WriteIntent(intentFile, set, failure) && CompleteAll(intentFile, set, failure);
 }
 
-SwapRecovery SwapRecover(const std::string& intentFile, SwapFailure& failure) {
+SwapRecovery SwapRecover(const std::string& intentFile, const std::vector<Replacement>& allowed,
+                         SwapFailure& failure) {
   if (!PathExists(intentFile)) return SwapRecovery::NothingToDo;
-  std::vector<Replacement> set = ReadIntent(intentFile);
-  if (set.empty()) {
-    RemoveFile(intentFile);
-    return SwapRecovery::NothingToDo;
+  std::vector<Replacement> set;
+  switch (ReadIntent(intentFile, allowed, set, failure.problem)) {
+    case IntentRead::Missing: return SwapRecovery::NothingToDo;
+    case IntentRead::CutShort: RemoveFile(intentFile); return SwapRecovery::NothingToDo;
+    case IntentRead::Untrusted: return SwapRecovery::Failed;
+    case IntentRead::Whole: break;
   }
   return CompleteAll(intentFile, set, failure) ? SwapRecovery::Completed : SwapRecovery::Failed;
 }

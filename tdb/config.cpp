@@ -86,19 +86,23 @@ enum class ReadOutcome { Ok, Missing, Failed };
 
 std::string DirectoryOf(const std::string& name);
 
-// An upgrade killed halfway through replacing the file is completed before it is read.
-void CompleteInterruptedUpgrade(const std::string& name) {
+// An upgrade killed halfway through replacing the file is completed before it is read; one that
+// cannot be completed leaves the file unread.
+bool CompleteInterruptedUpgrade(const std::string& name) {
   SwapFailure failure;
-  switch (SwapRecover(DirectoryOf(name) + "KRVCFG.$$S", failure)) {
-    case SwapRecovery::Completed: Print("\xFE Completed the interrupted upgrade of " + name + "\n"); break;
-    case SwapRecovery::Failed: Print("\xFE Cannot complete the interrupted upgrade of " + name + ": " + failure.Describe() + "\n"); break;
-    case SwapRecovery::NothingToDo: break;
+  switch (SwapRecover(DirectoryOf(name) + "KRVCFG.$$S", {{"KRVCFG.$$$", "KRVCFG.TDB", "KRVCFG.OLD"}}, failure)) {
+    case SwapRecovery::Completed: Print("\xFE Completed the interrupted upgrade of " + name + "\n"); return true;
+    case SwapRecovery::Failed:
+      Print("\xFE Cannot complete the interrupted upgrade of " + name + ": " + failure.Describe() + "\n");
+      return false;
+    case SwapRecovery::NothingToDo: return true;
   }
+  return false;
 }
 
 // Opens name; Missing only when the file truly is not there.
 ReadOutcome OpenConfig(const std::string& name, int& slot) {
-  CompleteInterruptedUpgrade(name);
+  if (!CompleteInterruptedUpgrade(name)) return ReadOutcome::Failed;
   RecSlotResult r = RecOpen(name);
   if (r.result == kRecOk) {
     slot = r.slot;

@@ -159,7 +159,7 @@ bool DbOpenAll(DbUser user, std::string_view systemPath) {
   DbCloseAll();
   g_db.user = user;
   const std::string dir = WithTrailingSeparator(TrimRight(systemPath));
-  DbCompleteInterruptedSwaps(dir);
+  if (!DbCompleteInterruptedSwaps(dir)) return false;
   for (DbIndex i : {kArea, kSubscr, kUser, kGroup, kList}) {
     if (!OpenOne(i, dir)) {
       DbCloseAll();

@@ -26,33 +26,47 @@ bool ReplacementInProgress(const std::string& dir) {
   return false;
 }
 
-void Complete(const std::string& intent, const std::string& what) {
+bool Complete(const std::string& intent, const std::vector<Replacement>& allowed, const std::string& what) {
   SwapFailure failure;
-  switch (SwapRecover(intent, failure)) {
-    case SwapRecovery::Completed: LogTimed("Completed the interrupted " + what); break;
+  switch (SwapRecover(intent, allowed, failure)) {
+    case SwapRecovery::Completed: LogTimed("Completed the interrupted " + what); return true;
     case SwapRecovery::Failed:
       LogTimed("Cannot complete the interrupted " + what + ": " + failure.Describe());
-      break;
-    case SwapRecovery::NothingToDo: break;
+      return false;
+    case SwapRecovery::NothingToDo: return true;
   }
+  return false;
 }
+
+struct Intent {
+  std::string file, what;
+  std::vector<Replacement> allowed;
+};
 
 }  // namespace
 
-void DbCompleteInterruptedSwaps(const std::string& dir) {
-  std::vector<std::pair<std::string, std::string>> intents = {{dir + kPackIntentFile, "pack of the databases"}};
+const std::vector<Replacement>& DbPackReplacements() {
+  static const std::vector<Replacement> set = {{"AREABASE.$$$", "AREABASE.TDB", "AREABASE.OLD"},
+                                               {"USERBASE.$$$", "USERBASE.TDB", "USERBASE.OLD"},
+                                               {"SUBSCRIP.$$$", "SUBSCRIP.TDB", "SUBSCRIP.OLD"},
+                                               {"TMPLIST.TDB", "LISTSERV.TDB", "LISTSERV.OLD"}};
+  return set;
+}
+
+bool DbCompleteInterruptedSwaps(const std::string& dir) {
+  std::vector<Intent> intents = {{dir + kPackIntentFile, "pack of the databases", DbPackReplacements()}};
   for (const DatabaseFile& db : kDatabaseFiles) {
-    std::string name = db.name;
-    std::string base = name.substr(0, name.find('.'));
-    intents.push_back({dir + base + ".$$S", "upgrade of " + name});
+    const std::string name = db.name, base = name.substr(0, name.find('.'));
+    intents.push_back({dir + base + ".$$S", "upgrade of " + name, {{base + ".$$$", name, base + ".OLD"}}});
   }
-  bool checked = false;
-  for (const auto& [intent, what] : intents) {
-    if (!PathExists(intent)) continue;
-    if (!checked && ReplacementInProgress(dir)) return;
+  bool checked = false, ok = true;
+  for (const Intent& i : intents) {
+    if (!PathExists(i.file)) continue;
+    if (!checked && ReplacementInProgress(dir)) return true;
     checked = true;
-    Complete(intent, what);
+    ok = Complete(i.file, i.allowed, i.what) && ok;
   }
+  return ok;
 }
 
 }  // namespace korv

@@ -123,7 +123,7 @@ void UpgradeFile(const FileEntry& e, bool testMode) {
   const std::string n = e.name;
   const std::string data = n + ".TDB";
   SwapFailure f;
-  SwapRecovery rec = SwapRecover(n + ".$$S", f);
+  SwapRecovery rec = SwapRecover(n + ".$$S", {{n + ".$$$", data, n + ".OLD"}}, f);
   if (rec == SwapRecovery::Completed) Say("Completed the interrupted upgrade of " + data);
   if (rec == SwapRecovery::Failed) {
     Say("Cannot complete the interrupted upgrade of " + data + ": " + f.Describe());

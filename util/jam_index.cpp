@@ -89,7 +89,7 @@ bool JamIndex(const AreaRecord& area, Progress& progress) {
   if (!r.ok) return false;
   const std::string base = b.Base();
   BaseRewrite rewrite(base);
-  if (!rewrite.WriteWhole(base + ".$NX", JamFile(base, ".JDX"), r.jdx)) {
+  if (!rewrite.WriteWhole(".$NX", ".JDX", r.jdx)) {
     rewrite.Discard();
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to recreate index file for " + name);
     return false;

@@ -113,7 +113,6 @@ class Writer {
   JamPurgeResult CopyTexts(int jdt);
   bool Commit();
   JamPurgeResult Report(int err, const std::string& text);
-  std::string Work(const char* ext) const { return JamFile(old_.Base(), ext); }
 
   JamBase& old_;
   const std::string area_;
@@ -128,7 +127,7 @@ JamPurgeResult Writer::Run() {
   int fd[3];
   const char* work[3][2] = {{".$$H", ".JHR"}, {".$$T", ".JDT"}, {".$$I", ".JDX"}};
   for (int i = 0; i < 3; ++i) {
-    fd[i] = rewrite_.Create(Work(work[i][0]), Work(work[i][1]), i == 0);
+    fd[i] = rewrite_.Create(work[i][0], work[i][1], i == 0);
     if (fd[i] < 0) return Report(errno, "[JAM] Unable to create new base for " + area_);
   }
   if (!WriteFlushed(fd[0], new_.jhr)) return Report(errno, "[JAM] Error writing to new areabase files in " + area_);

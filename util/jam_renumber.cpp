@@ -101,9 +101,9 @@ bool JamRenumber(const AreaRecord& area, Progress& progress) {
   JamIndexResult index = BuildJamIndex(messages, name, jhr.size());
   // The new .JHR stays locked until the rewrite ends, so nobody stores into it meanwhile.
   BaseRewrite rewrite(base);
-  if (rewrite.WriteWhole(base + ".$NH", JamFile(base, ".JHR"), jhr, true) &&
-      rewrite.WriteWhole(base + ".$NX", JamFile(base, ".JDX"), index.jdx) &&
-      rewrite.WriteWhole(base + ".$NL", JamFile(base, ".JLR"), LastReadBytes(lastRead))) {
+  if (rewrite.WriteWhole(".$NH", ".JHR", jhr, true) &&
+      rewrite.WriteWhole(".$NX", ".JDX", index.jdx) &&
+      rewrite.WriteWhole(".$NL", ".JLR", LastReadBytes(lastRead))) {
     JamPutInPlace(rewrite, name);
   } else {
     rewrite.Discard();

@@ -17,7 +17,7 @@ bool MsgLink(const AreaRecord& area, Progress& progress) {
   progress.Status("Scanning");
   progress.ThisArea(0, 0);
   const std::string dir = MsgDirectory(area.Text(area::FidoPath));
-  MsgCompleteRenumber(dir);
+  if (!MsgCompleteRenumber(dir)) return false;
   std::vector<MsgFile> files;
   if (!MsgScan(dir, files)) return false;
   SubjectChains chains;

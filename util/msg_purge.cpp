@@ -16,7 +16,7 @@ bool MsgPurge(const AreaRecord& area, Progress& progress) {
   progress.Status("Scanning   ");
   const std::string dir = MsgDirectory(area.Text(area::FidoPath));
   const std::string name = TrimRight(area.Text(area::FidoName));
-  MsgCompleteRenumber(dir);
+  if (!MsgCompleteRenumber(dir)) return false;
   std::vector<MsgFile> files;
   if (!MsgScan(dir, files)) return false;
   const PurgeCutOff cutOff = PurgeCutOff::ForAge(area.Word(area::FidoAge));

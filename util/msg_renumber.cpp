@@ -13,7 +13,6 @@
 #include "msgbase/msglastread.h"
 #include "msgbase/msgscan.h"
 #include "platform/hostfile.h"
-#include "platform/textfile.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -60,6 +59,57 @@ bool WriteIntent(const std::string& hostDir, const Plan& plan) {
   return ok;
 }
 
+// A *.MSG name (any letter case) of a number from 1 to 65535.
+std::optional<uint16_t> MsgNameNumber(const std::string& name) {
+  if (name.size() < 5 || UpperText(name.substr(name.size() - 4)) != ".MSG") return std::nullopt;
+  const std::string digits = name.substr(0, name.size() - 4);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  std::optional<uint16_t> n = FtnParseNumber(digits);
+  return n && *n != 0 ? n : std::nullopt;
+}
+
+// "N.MSG<tab>M.MSG" or "LASTREAD<tab>n": anything else is not ours.
+bool ParseIntentLine(const std::string& line, Plan& plan) {
+  const size_t tab = line.find('\t');
+  if (tab == std::string::npos) return false;
+  const std::string a = line.substr(0, tab), b = line.substr(tab + 1);
+  if (a == "LASTREAD") {
+    std::optional<uint16_t> n = b.find_first_not_of("0123456789") == std::string::npos ? FtnParseNumber(b) : std::nullopt;
+    if (!n || *n == 0) return false;
+    plan.lastRead = n;
+    return true;
+  }
+  std::optional<uint16_t> from = MsgNameNumber(a);
+  if (!from || !MsgNameNumber(b)) return false;
+  plan.renames.push_back({a, b, *from});
+  return true;
+}
+
+// The lines of the intent file whatever their length; false when it cannot be read.
+bool ReadIntentLines(const std::string& hostPath, std::vector<std::string>& lines) {
+  constexpr size_t kMaxIntentSize = 4 << 20;  // 65,535 renames of the longest names fit
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text(kMaxIntentSize + 1, '\0');
+  long n = ReadFull(fd, text.data(), text.size());
+  close(fd);
+  if (n < 0 || size_t(n) > kMaxIntentSize) return false;
+  text.resize(size_t(n));
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t eol = text.find('\n', at);
+    if (eol == std::string::npos) eol = text.size();
+    lines.push_back(text.substr(at, eol - at));
+    at = eol + 1;
+  }
+  return true;
+}
+
+bool Untrusted(const std::string& directory, const std::string& why) {
+  LogTimed("[RenumberMSGArea] " + directory + kIntentFile + " " + why + "; area left alone until it is looked at");
+  return false;
+}
+
 Plan MakePlan(const std::vector<MsgFile>& files, const MsgLastRead& lastRead) {
   Plan plan;
   std::optional<uint16_t> lastReadAt;
@@ -75,34 +125,31 @@ Plan MakePlan(const std::vector<MsgFile>& files, const MsgLastRead& lastRead) {
 
 }  // namespace
 
-void MsgCompleteRenumber(const std::string& directory) {
+bool MsgCompleteRenumber(const std::string& directory) {
   std::string host;
-  if (!HostDirectory(directory, host) || !HostExists(host + kIntentFile)) return;
-  TextFileReader in;
-  if (!in.Open(host + kIntentFile)) return;
+  if (!HostDirectory(directory, host) || !HostExists(host + kIntentFile)) return true;
   std::vector<std::string> lines;
-  std::string line;
-  while (in.ReadLine(line)) lines.push_back(line);
-  in.Close();
+  if (!ReadIntentLines(host + kIntentFile, lines)) return Untrusted(directory, "cannot be read");
   // Without its end mark the file was cut short while being written: no rename had begun.
   if (lines.empty() || lines.back() != "END") {
     unlink((host + kIntentFile).c_str());
-    return;
+    return true;
   }
-  for (const std::string& l : lines) {
-    size_t tab = l.find('\t');
-    if (tab == std::string::npos) continue;
-    std::string a = l.substr(0, tab), b = l.substr(tab + 1);
-    if (a == "LASTREAD") MsgWriteLastRead(directory, uint16_t(std::stoul(b)));
-    else if (HostExists(host + a) && !HostExists(host + b)) RenameInDirectory(host, a, b);
-  }
+  lines.pop_back();
+  Plan plan;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!ParseIntentLine(lines[i], plan)) return Untrusted(directory, "line " + std::to_string(i + 1) + " is damaged");
+  for (const Rename& r : plan.renames)
+    if (HostExists(host + r.from) && !HostExists(host + r.to)) RenameInDirectory(host, r.from, r.to);
+  if (plan.lastRead) MsgWriteLastRead(directory, *plan.lastRead);
   unlink((host + kIntentFile).c_str());
   LogTimed("Completed the interrupted renumbering of " + directory);
+  return true;
 }
 
 bool MsgRenumber(const AreaRecord& area, Progress& progress) {
   const std::string dir = MsgDirectory(area.Text(area::FidoPath));
-  MsgCompleteRenumber(dir);
+  if (!MsgCompleteRenumber(dir)) return false;
   progress.AreaType("Fido *.MSG ");
   progress.Status("Scanning   ");
   std::vector<MsgFile> files;

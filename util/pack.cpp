@@ -28,13 +28,13 @@ struct WorkFile {
   int PackState::*slot;
 };
 
+// The same names as the pack's intent file allows (DbPackReplacements).
 const WorkFile kWorkFiles[] = {
     {kAreaBaseFile, "AREABASE.$$$", "AREABASE.OLD", &PackState::areaSlot},
     {kUserBaseFile, "USERBASE.$$$", "USERBASE.OLD", &PackState::userSlot},
     {kSubscriptionFile, "SUBSCRIP.$$$", "SUBSCRIP.OLD", &PackState::subscrSlot},
 };
 constexpr char kListWork[] = "TMPLIST.TDB";
-constexpr char kListBackup[] = "LISTSERV.OLD";
 
 uint8_t DosCode() { return DosErrorFromErrno(errno, IoDirection::Write); }
 
@@ -128,20 +128,28 @@ void ReportSwapFailure(const PackState& s, const SwapFailure& f) {
   ReportDosError(DosCode(), text);
 }
 
-void PutInPlace(PackState& s) {
+// Every new file on disk before any of them takes a database's place; false (reported) when one
+// is not, and the old databases stay.
+bool FlushWork(const PackState& s) {
+  for (const WorkFile& f : kWorkFiles) {
+    if (RecFlush(s.*f.slot)) continue;
+    ReportDosError(DosCode(), "[PackDatabases] Cannot write " + s.dir + f.work + " to disk");
+    return false;
+  }
+  if (!s.listSlot || RecFlush(s.listSlot)) return true;
+  ReportDosError(DosCode(), "[PackDatabases] Cannot write " + s.dir + kListWork + " to disk");
+  return false;
+}
+
+bool PutInPlace(PackState& s) {
+  if (!FlushWork(s)) return false;
   LogTimed("Putting new databases in place");
   LogIndented(DroppedLine("        AreaBase: deleted ", s.oldAreas, uint32_t(s.order.size())));
   LogIndented(DroppedLine("        UserBase: deleted ", s.oldUsers, s.newUsers));
   LogIndented(DroppedLine("SubscriptionBase: deleted ", s.oldSubscriptions, uint32_t(RecCount(s.subscrSlot))));
   std::vector<Replacement> set;
-  for (const WorkFile& f : kWorkFiles) {
-    RecFlush(s.*f.slot);
-    set.push_back({s.dir + f.work, s.dir + f.db.name, s.dir + f.backup});
-  }
-  if (s.listSlot) {
-    RecFlush(s.listSlot);
-    set.push_back({s.dir + kListWork, s.dir + kListServerFile.name, s.dir + kListBackup});
-  }
+  for (const Replacement& r : DbPackReplacements())
+    if (s.listSlot || r.work != kListWork) set.push_back({s.dir + r.work, s.dir + r.target, s.dir + r.backup});
   SwapFailure failure;
   bool swapped = SwapCommit(s.dir + kPackIntentFile, set, failure);
   CloseWork(s, false);
@@ -154,6 +162,7 @@ void PutInPlace(PackState& s) {
     LogTimed("[PackDatabases] Cannot open the new databases");
     FatalExit("Pack Databases could not open the new databases");
   }
+  return true;
 }
 
 }  // namespace
@@ -171,8 +180,8 @@ void PackDatabases(bool noSort) {
     done = RunSteps(s);
     if (done) {
       bool listsPacked = s.listSlot != 0;
-      PutInPlace(s);
-      if (listsPacked) window.Mark(PackStep::kPackLists, kMarkDone);
+      done = PutInPlace(s);
+      if (done && listsPacked) window.Mark(PackStep::kPackLists, kMarkDone);
     }
   }
   if (!done) {

@@ -123,7 +123,7 @@ void Purger::Run() {
 
 // The new data file: the old header with new counts, then every kept message as a compact frame.
 bool Purger::WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t dropped) {
-  const int workFd = rewrite_.Create(base_ + ".$SD", SquishDataFile(base_), true);
+  const int workFd = rewrite_.Create(".$SD", ".SQD", true);
   if (workFd < 0) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[SquishPurge] Failed to create new base");
     return false;
@@ -175,7 +175,7 @@ bool Purger::WriteIndex(SquishBase& old, const std::vector<Kept>& kept) {
     PutIndexRecord(bytes, r);
     out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
-  if (rewrite_.WriteWhole(base_ + ".$SI", SquishIndexFile(base_), out)) return true;
+  if (rewrite_.WriteWhole(".$SI", ".SQI", out)) return true;
   LogTimed("[SquishPurge] Failure writing header info");
   return false;
 }

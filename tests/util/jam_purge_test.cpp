@@ -267,7 +267,8 @@ TEST_F(JamPurgeTest, DamagedBaseIsReportedAndLeftAsItWas) {
 TEST_F(JamPurgeTest, SwapThatCannotStartLeavesTheOldBase) {
   WriteBase(Dated({1, 2, 3}));
   const std::string before = Files();
-  std::filesystem::create_directory(sys / "jam.$$S");  // no intent file can be written
+  // No intent file can be written: its name leads into a directory that is not there.
+  std::filesystem::create_symlink(sys / "missing/intent", sys / "jam.$$S");
   Purge(0, 1);
   EXPECT_EQ(Files(), before);
   for (const char* f : {"jam.$$H", "jam.$$T", "jam.$$I"}) EXPECT_FALSE(sys.Exists(f)) << f;

@@ -123,6 +123,30 @@ TEST_F(MsgAreaTest, RenumberKilledHalfwayIsCompletedNextTime) {
   EXPECT_NE(LogText().find(" Completed the interrupted renumbering of "), std::string::npos);
 }
 
+// A renumbering intent that is not ours to trust (damaged, or planted to rename other files) is
+// refused whole: no rename, no crash, the area left alone with one line, every run.
+TEST_F(MsgAreaTest, ADamagedRenumberIntentIsRefusedWhole) {
+  AddArea("ECHO", 0, 0);
+  const std::string damaged[] = {
+      "5.MSG\t1.MSG\nLASTREAD\t99999999999999999999\nEND\n",  // once ended every run
+      "5.MSG\t1.MSG\nLASTREAD\t70000\nEND\n",                 // would wrap to 4464
+      "5.MSG\t../../etc/1.MSG\nEND\n",
+      "5.MSG\tAREABASE.TDB\nEND\n",
+      "5.MSG\t1.MSG\ngarbage\nEND\n",
+  };
+  for (const std::string& intent : damaged) {
+    SCOPED_TRACE(intent);
+    for (int n : {5, 10}) WriteMsg(std::to_string(n) + ".MSG", 0, "was " + std::to_string(n));
+    sys.Write("area/RENUM.$$S", intent);
+    UtilLinkAll(kAllGroups);
+    UtilRenumberMsgAll(kAllGroups);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"10.MSG", "5.MSG", "RENUM.$$S"}));
+    EXPECT_NE(LogText().find("RENUM.$$S line "), std::string::npos);
+    std::filesystem::remove_all(sys / "area");
+    std::filesystem::create_directory(sys / "area");
+  }
+}
+
 }  // namespace
 }  // namespace korv::util
 

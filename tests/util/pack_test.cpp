@@ -312,8 +312,7 @@ TEST_F(InterruptedSwapTest, CompletedAtOpenUnlessItsOwnerStillRuns) {
   std::remove((sys / "AREABASE.TDB").c_str());
   sys.Write("AREABASE.$$$", test::DbHeader(kAreaBaseFile.header) + std::string(488, '\0'));
   sys.Write("USERBASE.$$$", test::DbHeader(kUserBaseFile.header));
-  sys.Write("PACK.$$S", sys / "AREABASE.$$$\t" + sys / "AREABASE.TDB\t" + sys / "AREABASE.OLD\n" +
-                            sys / "USERBASE.$$$\t" + sys / "USERBASE.TDB\t" + sys / "USERBASE.OLD\nEND\n");
+  sys.Write("PACK.$$S", "AREABASE.$$$\tAREABASE.TDB\tAREABASE.OLD\nUSERBASE.$$$\tUSERBASE.TDB\tUSERBASE.OLD\nEND\n");
 
   // While the packer holds the lock on the new area base, nobody else touches the files.
   int fd = open((sys / "AREABASE.$$$").c_str(), O_RDWR);
@@ -327,6 +326,19 @@ TEST_F(InterruptedSwapTest, CompletedAtOpenUnlessItsOwnerStillRuns) {
   EXPECT_TRUE(sys.Exists("USERBASE.OLD"));
   EXPECT_FALSE(sys.Exists("PACK.$$S"));
   EXPECT_NE(LogText().find(" Completed the interrupted pack of the databases\r\n"), std::string::npos);
+}
+
+// A pack intent that names files the pack never replaces is not carried out, not even in part:
+// the databases are not opened as a mixed set.
+TEST_F(InterruptedSwapTest, AnUntrustedIntentKeepsTheDatabasesClosed) {
+  WriteAll();
+  const std::string areas = sys.Read("AREABASE.TDB");
+  sys.Write("AREABASE.$$$", "planted");
+  sys.Write("PACK.$$S", "AREABASE.$$$\tAREABASE.TDB\tAREABASE.OLD\nAREABASE.$$$\tKRVCFG.TDB\t\nEND\n");
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(sys.Read("AREABASE.TDB"), areas);
+  EXPECT_TRUE(sys.Exists("PACK.$$S"));
+  EXPECT_NE(LogText().find("Cannot complete the interrupted pack of the databases: "), std::string::npos);
 }
 
 }  // namespace
