@@ -55,6 +55,7 @@ bool TextFileReader::Fill() {
 
 bool TextFileReader::ReadLine(std::string& line) {
   line.clear();
+  cut_ = false;
   bool any = false;
   for (;;) {
     if (pos_ >= buf_.size() && !Fill()) return any;
@@ -79,6 +80,7 @@ bool TextFileReader::ReadLine(std::string& line) {
     }
     any = true;
     if (line.size() < kMaxTextLine) line += c;
+    else cut_ = true;
   }
 }
 

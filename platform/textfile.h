@@ -24,6 +24,8 @@ class TextFileReader {
   // Next line without its end; false at the end of the file or on a read error.
   bool ReadLine(std::string& line);
   bool Failed() const { return failed_; }
+  // The line last read was longer than 255 characters and was cut.
+  bool LastLineCut() const { return cut_; }
 
  private:
   bool Fill();
@@ -32,6 +34,7 @@ class TextFileReader {
   bool eof_ = false;
   bool failed_ = false;
   bool pendingLf_ = false;  // a CR ended the last line: a following LF belongs to it
+  bool cut_ = false;
   std::string buf_;
   size_t pos_ = 0;
 };

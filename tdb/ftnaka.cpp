@@ -1,6 +1,7 @@
 #include "tdb/ftnaka.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tdb/config.h"
 #include "core/text.h"
@@ -36,10 +37,17 @@ FtnAddress ConfigAka(int i) { return GetAddress(Config().record.Span(), cfg::Fid
 
 uint16_t ConfigAkaPointNet(int i) { return Config().record.Word(cfg::AkaPointNet(i)); }
 
+bool ConfigAkaUsed(int i) {
+  // Zone, net, node and point: the first eight bytes of the slot.
+  uint64_t numbers = 0;
+  std::memcpy(&numbers, Config().record.bytes.data() + cfg::FidoAka(i), sizeof numbers);
+  return numbers != 0;
+}
+
 bool FtnIsOurAka(const FtnAddress& a) {
   for (int i = 1; i <= cfg::kAkaCount; ++i) {
+    if (!ConfigAkaUsed(i)) continue;
     FtnAddress aka = ConfigAka(i);
-    if (aka.IsEmpty()) continue;
     uint16_t pointNet = ConfigAkaPointNet(i);
     if (pointNet != 0 && aka.point != 0 && FtnAddrEqual(a, FtnAddress{aka.zone, pointNet, aka.point, 0, {}}))
       return true;
@@ -53,8 +61,8 @@ BestAka FtnBestAka(const FtnAddress& destination) {
   best.aka = ConfigAka(1);
   int bestScore = 0;
   for (int i = 1; i <= cfg::kAkaCount; ++i) {
+    if (!ConfigAkaUsed(i)) continue;
     FtnAddress aka = ConfigAka(i);
-    if (aka.IsEmpty()) continue;
     uint16_t pointNet = ConfigAkaPointNet(i);
     int score = std::max(DomainScore(aka, pointNet, destination), NumberScore(aka, pointNet, destination));
     if (score > bestScore) {

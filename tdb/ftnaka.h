@@ -7,6 +7,9 @@ namespace korv {
 // AKA i (1-100) and its point net, from the loaded configuration.
 FtnAddress ConfigAka(int i);
 uint16_t ConfigAkaPointNet(int i);
+// Whether AKA slot i holds numbers (a slot without them is empty), read without building the
+// address: the matching loops skip the many empty slots this way.
+bool ConfigAkaUsed(int i);
 
 // One of our addresses, directly or in its point-net form.
 bool FtnIsOurAka(const FtnAddress& a);
