@@ -1,6 +1,57 @@
-#include "platform/cp437.h"
+// krvconf: the configuration editor's desktop, and SHOW for a readable dump of the set-up.
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int main() {
-  korv::ConsoleWrite("krvconf: the configuration editor is not built yet\n");
-  return 1;
+#include "confedit/commandline.h"
+#include "confedit/desktop.h"
+#include "confedit/show.h"
+#include "platform/cp437.h"
+#include "runtime/startup.h"
+#include "runtime/version.h"
+#include "tdb/config.h"
+#include "tdb/database.h"
+#include "ui/screen_backend.h"
+
+namespace {
+
+using namespace korv;
+using namespace korv::confedit;
+
+const ToolIdentity kTool{kTitle, kTitle, 0, false, false, "KORVANE.HLP"};
+
+[[noreturn]] void OpenFailed() {
+  DbCloseAll();
+  ConsoleWrite("\n\xFE Unable to open/create configuration files\n");
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // SHOW's output is the set-up alone, so that it can be kept and compared as it is.
+  if (cl.action == Action::Show) return ShowRun(cl.file);
+  StartupBegin(kTool);
+  switch (cl.action) {
+    case Action::Usage: ConsoleWrite(UsageText()); return 0;
+    // Checked before anything is loaded: a mistyped word must not create an empty set-up.
+    case Action::Unknown: ConsoleWrite(UnknownOptionText(cl.word)); return 0;
+    case Action::ExportSquish:
+    case Action::ExportAreas:
+      ConsoleWrite("\xFE " + cl.word + " is not built yet; nothing was written\n");
+      return 1;
+    default: break;
+  }
+  if (!HostHasTerminal()) {
+    ConsoleWrite("\xFE The desktop needs a terminal; without one only KRVCONF SHOW and KRVCONF ? work\n");
+    return 1;
+  }
+  if (!ConfigLoad(ConfigUser::Editor)) OpenFailed();
+  if (cl.action == Action::IgnoreSystemDir) ConfigIgnoreSystemDir();
+  if (!DbOpenAll(DbUser::Editor, Config().systemPath)) OpenFailed();
+  DesktopRun();
+  DbCloseAll();
+  ConsoleWrite(std::string("Ending ") + kTitle + " v" + kVersion + "\n");
+  return 0;
 }

@@ -186,6 +186,10 @@ void DbCloseAll() {
   }
 }
 
+std::string DbFileName(size_t index) {
+  return index < g_db.slots.size() && g_db.slots[index] ? RecFileName(g_db.slots[index]) : std::string();
+}
+
 GroupSet WritableGroups() { return g_db.writable; }
 
 uint32_t AreaCount() { return Count(kArea); }

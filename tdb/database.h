@@ -26,6 +26,8 @@ void DbSetNotifier(DbNotifier fn);
 bool DbOpenAll(DbUser user, std::string_view systemPath);
 // Closes the files that are open; the AREABASE.TDB lock is released before its close.
 void DbCloseAll();
+// The name an open database was opened under, by its place in kDatabaseFiles; empty when closed.
+std::string DbFileName(size_t index);
 
 // Groups whose record is not read-only; built at open, kept up to date by GroupWrite.
 GroupSet WritableGroups();

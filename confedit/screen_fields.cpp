@@ -1,0 +1,92 @@
+#include "confedit/screen_fields.h"
+
+#include "core/filenames.h"
+#include "ui/areas.h"
+#include "ui/colours.h"
+#include "ui/fieldcheck.h"
+#include "ui/form.h"
+#include "ui/frames.h"
+#include "ui/screen.h"
+#include "ui/write.h"
+
+namespace korv::confedit {
+
+std::string& ScreenFields::Text(TextField f) {
+  texts_.push_back({f, Padded(rec_.Text(f), f.max)});
+  return texts_.back().value;
+}
+
+uint8_t& ScreenFields::Byte(uint32_t offset) {
+  bytes_.push_back({offset, rec_.Byte(offset)});
+  return bytes_.back().value;
+}
+
+namespace {
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+void ScreenFields::Store() {
+  for (const TextBuffer& t : texts_) {
+    std::string now = TrimRight(t.value);
+    if (now != TrimRight(rec_.Text(t.field))) rec_.SetText(t.field, now);
+  }
+  for (const ByteBuffer& b : bytes_)
+    if (b.value != rec_.Byte(b.offset)) rec_.SetByte(b.offset, b.value);
+}
+
+std::string Padded(std::string_view s, size_t length) {
+  std::string out(s.substr(0, std::min(s.size(), length)));
+  out.resize(length, ' ');
+  return out;
+}
+
+std::string TrimBlanks(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string Mask(char c, size_t length) { return std::string(length, c); }
+
+bool ReadNumber(const std::string& value, int64_t min, int64_t max, int64_t& out) {
+  return NumberRead(TrimBlanks(value), min, max, out);
+}
+
+void ShowNumber(std::string& value, int64_t n) { value = Padded(std::to_string(n), value.size()); }
+
+bool DirectoryCheck(std::string& value) {
+  std::string dir = DirectoryNormalise(TrimBlanks(value));
+  if (dir.size() <= value.size()) value = Padded(dir, value.size());
+  return true;
+}
+
+FieldCheck BasePathCheck(const uint8_t& type) {
+  return [&type](std::string& value) {
+    DirectoryCheck(value);
+    std::string path = TrimBlanks(value);
+    if (type != 1 && path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    value = Padded(path, value.size());
+    return true;
+  };
+}
+
+FormWindow::FormWindow(int column, int row, int width, int height, int labelColumn, int fieldColumn)
+    : labelColumn_(labelColumn), fieldColumn_(fieldColumn) {
+  AreaSave(column, row, width, height);
+  BoxOpen(role::kWindow, frame::kSingle, column, row, width, height);
+  FormClear();
+}
+
+FormWindow::~FormWindow() { AreaRestore(); }
+
+void FormWindow::Label(int row, std::string_view text) const { WriteAtColour(labelColumn_, row, role::kWindow, text); }
+
+int TallScreenRow(int normal, int tall) { return ScreenRows() > 25 ? tall : normal; }
+
+}  // namespace korv::confedit

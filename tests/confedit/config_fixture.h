@@ -1,0 +1,93 @@
+// A configuration file with the defaults in a temporary directory, a scripted screen, and the
+// comparison of the saved record with the bytes a test expects to have changed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bytes.h"
+#include "tdb/config.h"
+#include "tdb/database.h"
+#include "tests/support/tempdir.h"
+#include "tests/ui/screen_fixture.h"
+#include "ui/keys.h"
+
+namespace korv::test {
+
+inline constexpr KeyPress kEnter{key::kEnter, 13}, kEsc{key::kEsc, 27}, kDown{key::kDown, 0}, kUp{key::kUp, 0};
+inline constexpr KeyPress kIns{key::kIns, 0}, kDel{key::kDel, 0}, kF10{key::kF10, 0}, kRight{key::kRight, 0};
+
+// One expected change: the bytes at an offset of the record.
+struct Change {
+  const char* name;
+  uint32_t offset;
+  std::string bytes;
+};
+inline Change Txt(const char* name, TextField f, const std::string& v) {
+  return {name, f.offset, std::string(1, char(v.size())) + v};
+}
+inline Change Byt(const char* name, uint32_t off, uint8_t v) { return {name, off, std::string(1, char(v))}; }
+inline Change Wrd(const char* name, uint32_t off, uint16_t v) {
+  return {name, off, std::string{char(v & 0xFF), char(v >> 8)}};
+}
+inline Change Lng(const char* name, uint32_t off, int32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[size_t(i)] = char(uint32_t(v) >> (8 * i));
+  return {name, off, s};
+}
+
+class ConfigScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Configuration& c = Config();
+    c.fileName = dir / "KRVCFG.TDB";
+    ConfigSetDefaults(c.record);
+    c.record.SetText(cfg::SystemPath, dir.path());
+    c.record.SetText(cfg::LogFileName, dir.path() + "KORVANE.LOG");  // as loading leaves it
+    c.systemPath = dir.path();
+    ASSERT_TRUE(ConfigSave());
+    before = dir.Read("KRVCFG.TDB");
+    ASSERT_EQ(before.size(), 26u + cfg::kRecordSize);
+  }
+  void TearDown() override {
+    DbCloseAll();
+    ScreenTest::TearDown();
+  }
+
+  void Keys(const std::vector<KeyPress>& keys) {
+    for (KeyPress k : keys) screen_->Push({k});
+  }
+  // Typed characters then Enter.
+  void Type(const std::string& text) {
+    for (char ch : text) screen_->Push({KeyPress{0, uint8_t(ch)}});
+    screen_->Push({kEnter});
+  }
+  void Down(int n = 1) {
+    for (int i = 0; i < n; ++i) screen_->Push({kDown});
+  }
+
+  // Saves and compares the file with the old one patched by the changes: every other byte
+  // must be as it was.
+  void ExpectSaved(const std::vector<Change>& changes) {
+    ASSERT_TRUE(ConfigSave());
+    std::string expected = before;
+    for (const Change& c : changes) expected.replace(26 + c.offset, c.bytes.size(), c.bytes);
+    std::string after = dir.Read("KRVCFG.TDB");
+    ASSERT_EQ(after.size(), expected.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (after[i] == expected[i]) continue;
+      std::string field = "an untouched byte";
+      for (const Change& c : changes)
+        if (i >= 26 + c.offset && i < 26 + c.offset + c.bytes.size()) field = c.name;
+      ADD_FAILURE() << "record offset " << i - 26 << " (" << field << "): got " << int(uint8_t(after[i]))
+                    << ", expected " << int(uint8_t(expected[i]));
+    }
+  }
+
+  TempDir dir;
+  std::string before;
+};
+
+}  // namespace korv::test
