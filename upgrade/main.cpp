@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   }
   const bool testMode = word == "TEST";
   if (testMode) Say("TESTMODE - Creating .$$$ files only");
-  for (const korv::upgrade::FileEntry& entry : korv::upgrade::kFiles) korv::upgrade::UpgradeFile(entry, testMode);
-  return 0;
+  bool replaced = true;
+  for (const korv::upgrade::FileEntry& entry : korv::upgrade::kFiles)
+    replaced = korv::upgrade::UpgradeFile(entry, testMode) && replaced;
+  return replaced ? 0 : 1;  // a file left unconverted is a failure scripts must see
 }

@@ -104,22 +104,23 @@ void ConvertRecords(const FileEntry& e, int in, int out, int version) {
   if (!WriteAll(out, pending.data(), pending.size())) RunTimeError(101);
 }
 
-void Replace(const FileEntry& e) {
+bool Replace(const FileEntry& e) {
   const std::string n = e.name;
   SwapFailure f;
   if (!FlushFile(n + ".$$$")) {
     Say("Error creating temporary " + n + ".$$$ (error " + Code(errno) + ")");
-    return;
+    return false;
   }
-  if (SwapCommit(n + ".$$S", {{n + ".$$$", n + ".TDB", n + ".OLD"}}, f)) return;
+  if (SwapCommit(n + ".$$S", {{n + ".$$$", n + ".TDB", n + ".OLD"}}, f)) return true;
   if (f.from.empty()) Say("Error creating temporary " + n + ".$$S (error " + Code(f.err) + ")");
   else if (f.from == n + ".TDB") Say("Error renaming " + n + ".TDB to .OLD (error " + Code(f.err) + ")");
   else Say("Error renaming " + n + ".$$$ to " + n + ".TDB (error " + Code(f.err) + ")");
+  return false;
 }
 
 }  // namespace
 
-void UpgradeFile(const FileEntry& e, bool testMode) {
+bool UpgradeFile(const FileEntry& e, bool testMode) {
   const std::string n = e.name;
   const std::string data = n + ".TDB";
   SwapFailure f;
@@ -127,25 +128,25 @@ void UpgradeFile(const FileEntry& e, bool testMode) {
   if (rec == SwapRecovery::Completed) Say("Completed the interrupted upgrade of " + data);
   if (rec == SwapRecovery::Failed) {
     Say("Cannot complete the interrupted upgrade of " + data + ": " + f.Describe());
-    return;
+    return false;
   }
   Fd in{OpenForReading(data)};
   if (in.fd < 0) {
     Say(errno == ENOENT ? data + " not found" : "Cannot open " + data + "(error " + Code(errno) + ")");
-    return;
+    return true;
   }
   const bool areaBase = n == "AREABASE";
   if (areaBase && !LockFirstByte(in.fd)) {
     Say("Cannot open " + data + "(error " + std::to_string(kLockViolation) + "): in use by another program");
-    return;
+    return true;
   }
   uint8_t head[kHeaderBytes + 1];
   int version = CheckHeader(e, in.fd, head);
-  if (version < 0) return;
+  if (version < 0) return true;
   Fd out{CreateFile(n + ".$$$", CreateMode::Truncate)};
   if (out.fd < 0) {
     Say("Error creating temporary " + n + ".$$$ (error " + Code(errno) + ")");
-    return;
+    return false;
   }
   if (areaBase) LockFirstByte(out.fd);  // the new file is locked the moment it takes the name
   size_t digits = std::string(e.prefix).size() + 1;
@@ -154,8 +155,10 @@ void UpgradeFile(const FileEntry& e, bool testMode) {
   head[kHeaderBytes] = 0x1A;
   if (!WriteAll(out.fd, head, sizeof head)) RunTimeError(101);
   ConvertRecords(e, in.fd, out.fd, version);
-  if (!testMode) Replace(e);
+  // A file whose replacement failed was not upgraded, whatever the conversion did.
+  if (!testMode && !Replace(e)) return false;
   Say(data + " has been upgraded");
+  return true;
 }
 
 }  // namespace korv::upgrade

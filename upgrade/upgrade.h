@@ -19,7 +19,8 @@ struct FileEntry {
 
 extern const std::array<FileEntry, 6> kFiles;
 
-// Upgrades one file (test mode: the work file only); prints what happens.
-void UpgradeFile(const FileEntry& entry, bool testMode);
+// Upgrades one file (test mode: the work file only); prints what happens. False when the file
+// could not be replaced (the old file stays) or an interrupted upgrade could not be completed.
+bool UpgradeFile(const FileEntry& entry, bool testMode);
 
 }  // namespace korv::upgrade

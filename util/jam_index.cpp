@@ -38,10 +38,11 @@ std::vector<JamIndexEntry> JamReadIndexEntries(const JamBase& b) {
   return out;
 }
 
-void JamPutInPlace(BaseRewrite& rewrite, const std::string& area) {
+bool JamPutInPlace(BaseRewrite& rewrite, const std::string& area) {
   SwapFailure failure;
-  if (!rewrite.Commit(failure))
-    LogTimed("[JAM] Unable to put the new files in place for " + area + ": " + failure.Describe());
+  if (rewrite.Commit(failure)) return true;
+  LogTimed("[JAM] Unable to put the new files in place for " + area + ": " + failure.Describe());
+  return false;
 }
 
 bool JamOpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name) {
@@ -94,11 +95,16 @@ bool JamIndex(const AreaRecord& area, Progress& progress) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to recreate index file for " + name);
     return false;
   }
+  // The base number follows the index only once the index is in place: a failed swap leaves
+  // the old index with the number it was built for.
+  if (!JamPutInPlace(rewrite, name)) return false;
   if (!messages.empty() && b.Header().Dword(jambase::BaseMsgNum) != r.baseNumber) {
     b.Header().SetDword(jambase::BaseMsgNum, r.baseNumber);
-    b.WriteBaseHeader();
+    if (!b.WriteBaseHeader()) {
+      ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to update header for " + name);
+      return false;
+    }
   }
-  JamPutInPlace(rewrite, name);
   progress.ThisArea(r.indexed, 0);
   return false;
 }

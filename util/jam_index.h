@@ -36,8 +36,8 @@ JamIndexResult BuildJamIndex(const std::vector<JamIndexEntry>& messages, const s
 std::vector<JamIndexEntry> JamReadIndexEntries(const JamBase& b);
 // The base opened for a rewrite: locked from the open to the close.
 bool JamOpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name);
-// The swap of a rewrite, its failure logged.
-void JamPutInPlace(BaseRewrite& rewrite, const std::string& area);
+// The swap of a rewrite; false (logged) when it failed.
+bool JamPutInPlace(BaseRewrite& rewrite, const std::string& area);
 
 bool JamIndex(const AreaRecord& area, Progress& progress);
 

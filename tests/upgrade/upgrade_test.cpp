@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/filelock.h"
 #include "tdb/config.h"
 #include "tests/support/tempdir.h"
@@ -214,6 +216,19 @@ TEST_F(UpgradeTest, LockedAreaBaseIsNotTouched) {
   EXPECT_NE(out.find("Cannot open AREABASE.TDB(error 33)"), std::string::npos);
   EXPECT_EQ(t.Read("AREABASE.TDB"), old);
   close(fd);
+}
+
+// A replacement that fails is said as a failure, never as an upgrade, and the old file stays.
+TEST_F(UpgradeTest, AFailedReplacementIsNoUpgrade) {
+  const std::string old = OldFile("Korvane AreaBase 04", {OldRecord(479)});
+  t.Write("AREABASE.TDB", old);
+  std::filesystem::create_directories(t / "AREABASE.OLD/in-the-way");  // the old file cannot move aside
+  StdoutCapture out;
+  EXPECT_FALSE(upgrade::UpgradeFile(kFiles[1], false));
+  const std::string text = out.Text();
+  EXPECT_NE(text.find("Error renaming AREABASE.TDB to .OLD (error "), std::string::npos) << text;
+  EXPECT_EQ(text.find("has been upgraded"), std::string::npos) << text;
+  EXPECT_EQ(t.Read("AREABASE.TDB"), old);
 }
 
 TEST_F(UpgradeTest, InterruptedSwapIsCompletedAndNothingConvertedTwice) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fixtures/jam_fixture.h"
 #include "msgbase/jam_layout.h"
 
@@ -51,6 +53,20 @@ TEST_F(JamMaintenanceTest, IndexRebuiltFromTheHeaders) {
   EXPECT_EQ(f.index[2].second, kJamNone);  // the deleted third: a missing-number record
   EXPECT_EQ(f.index[3].second, f.messages[3].offset);
   EXPECT_NE(LogText().find("Indexed 4 messages in 1 areas."), std::string::npos);
+}
+
+// An index that cannot be put in place leaves the base as it was: the old index and the base
+// number it was built for.
+TEST_F(JamMaintenanceTest, AnIndexThatCannotTakeItsPlaceChangesNothing) {
+  std::vector<uint32_t> offsets = Base(3, {10});
+  for (size_t i = 0; i < offsets.size(); ++i) Renumber(offsets[i], uint32_t(20 + i));  // base number 10 is stale
+  const std::string jhr = sys.Read("jam.JHR"), jdx = sys.Read("jam.JDX");
+  std::filesystem::create_symlink(sys / "missing/intent", sys / "jam.$$S");  // no intent file can be written
+  UtilIndexAll(kAllGroups);
+  EXPECT_EQ(sys.Read("jam.JHR"), jhr);
+  EXPECT_EQ(sys.Read("jam.JDX"), jdx);
+  EXPECT_FALSE(sys.Exists("jam.$NX"));
+  EXPECT_NE(LogText().find("[JAM] Unable to put the new files in place for JAM.ECHO"), std::string::npos);
 }
 
 TEST_F(JamMaintenanceTest, MessagesOutOfOrderAreLeftOutOfTheIndex) {
