@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "platform/textfile.h"
 #include "stat/options.h"
@@ -21,6 +22,24 @@ constexpr char kTempFile[] = "KRVSTAT.$$$";
 void Say(const std::string& line) { ConsoleWrite(line + "\n"); }
 
 std::string Code(int err) { return std::to_string(DosErrorFromErrno(err)); }
+
+// The work file, locked while this run uses it. One left by a run that died is taken over and
+// emptied; one another running krvstat holds is not touched (EEXIST).
+int OpenWorkFile() {
+  int fd = CreateFile(kTempFile, CreateMode::Exclusive);
+  if (fd < 0 && errno == EEXIST) fd = OpenExisting(kTempFile);
+  if (fd < 0) return -1;
+  if (!LockFirstByte(fd)) {
+    close(fd);
+    errno = EEXIST;
+    return -1;
+  }
+  if (ftruncate(fd, 0) == 0) return fd;
+  const int err = errno;
+  close(fd);
+  errno = err;
+  return -1;
+}
 
 std::string Two(int v) { return {char('0' + v / 10 % 10), char('0' + v % 10)}; }
 
@@ -81,7 +100,7 @@ int KrvStat(const std::vector<std::string>& args) {
     Say("Cannot open .sta file " + options.path + " (error " + Code(errno) + ")");
     return 2;
   }
-  int names = CreateFile(kTempFile, CreateMode::Exclusive);
+  int names = OpenWorkFile();
   if (names < 0) {
     Say(std::string("Cannot create temporary file ") + kTempFile + " (error " + Code(errno) + ")");
     return 2;

@@ -76,7 +76,7 @@ std::string AreaTable(const ReportContext& ctx, bool bytes) {
   const auto& areas = ctx.totals.areas;
   std::vector<int64_t> values;
   for (const AreaTotals& a : areas) values.push_back(bytes ? a.bytes : a.messages);
-  int64_t total = std::accumulate(values.begin(), values.end(), int64_t{0});
+  int64_t total = std::accumulate(values.begin(), values.end(), int64_t{0}, AddCounters);
   std::vector<size_t> order(areas.size());
   std::iota(order.begin(), order.end(), size_t{0});
   if (ctx.byAmount) order = ExchangeSorted(order, values);

@@ -120,8 +120,9 @@ void TotalsReader::AddArea(const std::string& name, uint32_t key, int64_t bytes,
     std::string entry = TrimRight(name) + "\r\n";
     WriteAll(namesFd_, entry.data(), entry.size());
   }
-  totals_.areas[it->second].bytes += bytes;
-  totals_.areas[it->second].messages += messages;
+  AreaTotals& a = totals_.areas[it->second];
+  a.bytes = AddCounters(a.bytes, bytes);
+  a.messages = AddCounters(a.messages, messages);
 }
 
 void TotalsReader::SystemLine(const std::string& line, bool messages) {
@@ -143,8 +144,9 @@ void TotalsReader::SystemLine(const std::string& line, bool messages) {
   int64_t& sent = messages ? s.messagesSent : s.bytesSent;
   int64_t& received = messages ? s.messagesReceived : s.bytesReceived;
   for (size_t i = 0; i < 8; ++i) {
-    target[i] += counters[i];
-    (i % 2 == 0 ? sent : received) += counters[i];
+    target[i] = AddCounters(target[i], counters[i]);
+    int64_t& side = i % 2 == 0 ? sent : received;
+    side = AddCounters(side, counters[i]);
   }
 }
 

@@ -12,6 +12,13 @@ namespace korv::stat {
 
 inline constexpr size_t kMaxAreas = 16380;
 
+// A sum of counters: a file's 18-digit counters can pass what 64 bits hold, and then the total
+// stays at the largest one instead of wrapping to a negative.
+inline int64_t AddCounters(int64_t a, int64_t b) {
+  int64_t sum;
+  return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
+}
+
 struct SystemTotals {
   std::string name;
   std::array<int64_t, 8> bytes{}, messages{};

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "stat/totals.h"
+#include "platform/filelock.h"
 #include "tests/support/tempdir.h"
 
 namespace korv::stat {
@@ -195,12 +196,32 @@ TEST_F(KrvStatTest, CommandLine) {
   EXPECT_TRUE(t.Exists("GRAPH8.TXT"));
 }
 
-TEST_F(KrvStatTest, StaleTemporaryFileIsNeverOverwritten) {
+// The work file of a run that is still going is never overwritten; one a dead run left behind
+// does not block every later run.
+TEST_F(KrvStatTest, TemporaryFileOfARunningRunIsNeverOverwritten) {
   t.Write("KORVANE.STA", "a 1 X\r\n");
   t.Write("KRVSTAT.$$$", "another run");
+  int running = open((t / "KRVSTAT.$$$").c_str(), O_RDWR);
+  ASSERT_TRUE(LockFirstByte(running));
   EXPECT_EQ(Run({"KORVANE.STA", "4"}), 2);
   EXPECT_NE(printed.find("Cannot create temporary file KRVSTAT.$$$ (error 17)"), std::string::npos) << printed;
   EXPECT_EQ(t.Read("KRVSTAT.$$$"), "another run");
+  close(running);
+
+  printed.clear();
+  EXPECT_EQ(Run({"KORVANE.STA", "4"}), 0);  // the run that held it is gone
+  EXPECT_NE(Graph(4).find("         1 100.0%  X\r\n"), std::string::npos) << Graph(4);
+  EXPECT_FALSE(t.Exists("KRVSTAT.$$$"));
+}
+
+TEST_F(KrvStatTest, CountersPastSixtyFourBitsStopAtTheLargestTotal) {
+  std::string sta;
+  for (int i = 0; i < 10; ++i) sta += "a 999999999999999999 A\r\n";
+  t.Write("K.STA", sta + "a 999999999999999999 B\r\n");
+  ASSERT_EQ(Run({"K.STA", "4"}), 0);
+  const std::string g = Graph(4);
+  EXPECT_EQ(g.find('-'), std::string::npos) << g;  // no total wrapped to a negative
+  EXPECT_NE(g.find("Total flow is 9223372036854775807 bytes"), std::string::npos) << g;
 }
 
 }  // namespace
