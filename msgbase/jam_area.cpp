@@ -39,6 +39,21 @@ std::string JamBaseProblem(const JamBaseHeader& h, uint64_t jhrSize, uint64_t jd
   return {};
 }
 
+bool JamIndexMissing(std::string_view basePath) {
+  const std::string base = TrimRight(basePath);
+  return PathExists(JamFile(base, ".JHR")) && !PathExists(JamFile(base, ".JDX"));
+}
+
+bool JamCreateMissingIndex(std::string_view areaName, std::string_view basePath) {
+  const std::string base = TrimRight(basePath);
+  if (!CreateMissing(JamFile(base, ".JDX"), "")) {
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to create " + JamFile(base, ".JDX"));
+    return false;
+  }
+  LogTimed("[JAM] Created the missing index file of " + TrimRight(areaName) + "; rebuilding it");
+  return true;
+}
+
 uint64_t JamBase::Size(int fd) {
   struct stat st {};
   return fd >= 0 && fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;

@@ -21,6 +21,12 @@ enum class JamMode {
 // What is wrong with the base for files of these sizes; empty when nothing is.
 std::string JamBaseProblem(const JamBaseHeader& h, uint64_t jhrSize, uint64_t jdxSize);
 
+// A base that has its header file but lost its index file: only INDEX, which rebuilds the index
+// from the headers, may open it (after JamCreateMissingIndex); everything else leaves it alone.
+bool JamIndexMissing(std::string_view basePath);
+// Creates the empty index file of such a base, logging one line; false (reported) when it cannot.
+bool JamCreateMissingIndex(std::string_view areaName, std::string_view basePath);
+
 class JamBase {
  public:
   JamBase() = default;

@@ -46,7 +46,9 @@ bool JamPutInPlace(BaseRewrite& rewrite, const std::string& area) {
 }
 
 bool JamOpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name) {
-  if (b.Open(JamMode::Exclusive, name, area.Text(area::FidoPath))) return true;
+  const std::string path = area.Text(area::FidoPath);
+  if (JamIndexMissing(path) && !JamCreateMissingIndex(name, path)) return false;
+  if (b.Open(JamMode::Exclusive, name, path)) return true;
   LogTimed("[JAM] Unable to access " + name);
   return false;
 }

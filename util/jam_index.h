@@ -34,7 +34,8 @@ JamIndexResult BuildJamIndex(const std::vector<JamIndexEntry>& messages, const s
 
 // Every message of the header file, in file order.
 std::vector<JamIndexEntry> JamReadIndexEntries(const JamBase& b);
-// The base opened for a rewrite: locked from the open to the close.
+// The base opened for a rewrite: locked from the open to the close. A lost index file is created
+// first, since both rewrites build the index anew.
 bool JamOpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name);
 // The swap of a rewrite; false (logged) when it failed.
 bool JamPutInPlace(BaseRewrite& rewrite, const std::string& area);

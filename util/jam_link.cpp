@@ -111,7 +111,8 @@ bool JamLink(const AreaRecord& area, Progress& progress) {
   const std::string name = TrimRight(area.Text(area::FidoName));
   JamBase& b = JamCurrent();
   if (!b.Open(JamMode::Shared, name, area.Text(area::FidoPath))) {
-    LogTimed("[JAM] Unable to open " + name);
+    LogTimed(JamIndexMissing(area.Text(area::FidoPath)) ? "[JAM] " + name + " has no index file; run INDEX to rebuild it"
+                                                        : "[JAM] Unable to open " + name);
     return false;
   }
   // Held from the scan to the last link, so no message is stored or purged in between.

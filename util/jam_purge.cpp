@@ -93,7 +93,10 @@ bool JamPurge(const AreaRecord& area, Progress& progress) {
   const std::string name = TrimRight(area.Text(area::FidoName)), path = TrimRight(area.Text(area::FidoPath));
   JamBase b;
   switch (OpenLocked(b, name, path)) {
-    case Access::Unable: LogTimed("[JAM] Unable to access " + name); return false;
+    case Access::Unable:
+      LogTimed(JamIndexMissing(path) ? "[JAM] " + name + " has no index file; run INDEX to rebuild it"
+                                     : "[JAM] Unable to access " + name);
+      return false;
     case Access::Locked: LogTimed("[JAM] Time-out on file lock request for " + path); return false;
     case Access::Open: break;
   }

@@ -69,6 +69,22 @@ TEST_F(JamMaintenanceTest, AnIndexThatCannotTakeItsPlaceChangesNothing) {
   EXPECT_NE(LogText().find("[JAM] Unable to put the new files in place for JAM.ECHO"), std::string::npos);
 }
 
+// A base that lost its index file: LINK and PURGE leave it alone and name INDEX, which rebuilds it.
+TEST_F(JamMaintenanceTest, ALostIndexIsRebuiltByIndexAndLeftAloneByTheRest) {
+  Base(4, {1});
+  const std::string jhr = sys.Read("jam.JHR"), jdx = sys.Read("jam.JDX");
+  std::filesystem::remove(sys / "jam.JDX");
+  UtilLinkAll(kAllGroups);
+  UtilPurgeAll(kAllGroups);
+  EXPECT_EQ(sys.Read("jam.JHR"), jhr);
+  EXPECT_FALSE(sys.Exists("jam.JDX"));
+  const std::string log = LogText();
+  EXPECT_NE(log.find("[JAM] JAM.ECHO has no index file; run INDEX to rebuild it"), std::string::npos) << log;
+  UtilIndexAll(kAllGroups);
+  EXPECT_EQ(sys.Read("jam.JDX"), jdx);
+  EXPECT_EQ(fixture::ReadJamBase(sys / "jam").problem, "");
+}
+
 TEST_F(JamMaintenanceTest, MessagesOutOfOrderAreLeftOutOfTheIndex) {
   std::vector<uint32_t> offsets = Base(3, {10});
   Renumber(offsets[2], 5);  // 10, 11, 5
