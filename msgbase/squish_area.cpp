@@ -50,11 +50,34 @@ std::string SquishHeaderProblem(const SquishBaseHeader& h, uint64_t fileSize) {
   return {};
 }
 
+SquishBackups SquishSettleBackups(std::string_view basePath, std::string_view name) {
+  const std::string base(basePath), xxd = base + ".XXD", xxi = base + ".XXI";
+  if (!PathExists(xxd) && !PathExists(xxi)) return SquishBackups::None;
+  if (FileSize(SquishDataFile(base)) > sqbase::kSize) {
+    LogTimed("[Squish] " + SquishDataFile(base) + " holds messages beside " + xxd +
+             ", the backup of an interrupted purge; both kept, " + std::string(name) + " skipped");
+    return SquishBackups::Kept;
+  }
+  bool ok = (!PathExists(xxd) || RenameReplace(xxd, SquishDataFile(base))) &&
+            (!PathExists(xxi) || RenameReplace(xxi, SquishIndexFile(base)));
+  if (!ok) return SquishBackups::Failed;
+  LogTimed("Restored " + std::string(name) + " from the backup of an interrupted purge");
+  return SquishBackups::Restored;
+}
+
 SquishOpened SquishBase::Open(const AreaRecord& area) {
   const std::string base = SquishBasePath(area);
   if (IsOpen() && indexed_ && base == base_) return SquishOpened::Opened;
   Close();
   if (!BaseCompleteSwap(base)) return SquishOpened::Failed;
+  switch (SquishSettleBackups(base, TrimRight(area.Text(area::FidoName)))) {
+    case SquishBackups::None:
+    case SquishBackups::Restored: break;
+    case SquishBackups::Kept: return SquishOpened::Failed;
+    case SquishBackups::Failed:
+      ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[Squish] Unable to restore the backup of " + base);
+      return SquishOpened::Failed;
+  }
   std::string host;
   bool exists = false;
   if (LocateFile(SquishDataFile(base), host, exists) && !exists) {
@@ -70,6 +93,12 @@ SquishOpened SquishBase::Open(const AreaRecord& area) {
 bool SquishBase::OpenExisting(std::string_view base, bool withIndex) {
   if (IsOpen() && base == base_ && indexed_ == withIndex) return true;
   Close();
+  switch (SquishSettleBackups(base, base)) {
+    case SquishBackups::None:
+    case SquishBackups::Restored: break;
+    case SquishBackups::Kept:
+    case SquishBackups::Failed: return false;
+  }
   base_ = base;
   indexed_ = withIndex;
   fd_ = korv::OpenExisting(SquishDataFile(base_));

@@ -21,6 +21,12 @@ std::string SquishBasePath(const AreaRecord& area);
 std::string SquishHeaderProblem(const SquishBaseHeader& h, uint64_t fileSize);
 
 enum class SquishOpened { Failed, Opened, Created };
+
+enum class SquishBackups { None, Restored, Kept, Failed };
+// The backups (.XXD, .XXI) a purge that was interrupted left beside a base are the whole old base.
+// They are put back when the base holds no messages (it is missing, cut short or empty); beside
+// a base that holds messages both are kept and the base must not be used. Logs one line.
+SquishBackups SquishSettleBackups(std::string_view base, std::string_view name);
 enum class SquishLocked { Locked, Busy, Damaged };
 
 class SquishBase {

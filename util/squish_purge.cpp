@@ -31,17 +31,15 @@ struct Kept {
 // aside and stopped before the new one was whole: they are the whole old base, so it is put
 // back first. A replacement left halfway by this purge is completed (it never uses them).
 bool RestoreLeftBackups(const std::string& base, const std::string& name) {
-  BaseCompleteSwap(base);
-  const std::string xxd = base + ".XXD", xxi = base + ".XXI";
-  if (!PathExists(xxd) && !PathExists(xxi)) return true;
-  bool ok = (!PathExists(xxd) || RenameReplace(xxd, SquishDataFile(base))) &&
-            (!PathExists(xxi) || RenameReplace(xxi, SquishIndexFile(base)));
-  if (!ok) {
-    LogTimed("Unable to make backup of " + name + ", aborting");
-    return false;
+  if (!BaseCompleteSwap(base)) return false;
+  switch (SquishSettleBackups(base, name)) {
+    case SquishBackups::None:
+    case SquishBackups::Restored: return true;
+    case SquishBackups::Kept: return false;
+    case SquishBackups::Failed: break;
   }
-  LogTimed("Restored " + name + " from the backup of an interrupted purge");
-  return true;
+  LogTimed("Unable to make backup of " + name + ", aborting");
+  return false;
 }
 
 // The time a message arrived; messages some tossers store without it count by when written.

@@ -81,6 +81,29 @@ TEST_F(SquishPurgeTest, BackupsOfAKilledPurgeAreTheOldBase) {
   EXPECT_NE(LogText().find("Restored SQ.ECHO from the backup of an interrupted purge"), std::string::npos);
 }
 
+// Every operation, not only PURGE, puts back the backups an interrupted purge left when the base
+// itself is gone; a backup never replaces a base that holds messages: both stay, the area waits.
+TEST_F(SquishPurgeTest, BackupsAreRestoredByEveryOperationButNeverOverMessages) {
+  AddArea(0, 0);
+  Base(4, [](int) { return 1; });
+  std::rename((sys / "sq.SQD").c_str(), (sys / "sq.XXD").c_str());
+  std::rename((sys / "sq.SQI").c_str(), (sys / "sq.XXI").c_str());
+  UtilLinkAll(kAllGroups);
+  EXPECT_EQ(Subjects().size(), 4u);
+  EXPECT_FALSE(sys.Exists("sq.XXD"));
+  EXPECT_NE(LogText().find("Restored SQ.ECHO from the backup of an interrupted purge"), std::string::npos);
+
+  sys.Write("sq.XXD", "an old backup");
+  const std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
+  UtilLinkAll(kAllGroups);
+  UtilIndexAll(kAllGroups);
+  UtilPurgeAll(kAllGroups);
+  EXPECT_EQ(sys.Read("sq.SQD"), data);
+  EXPECT_EQ(sys.Read("sq.SQI"), index);
+  EXPECT_EQ(sys.Read("sq.XXD"), "an old backup");
+  EXPECT_NE(LogText().find("sq.SQD holds messages beside " + sys / "sq.XXD"), std::string::npos) << LogText();
+}
+
 TEST_F(SquishPurgeTest, DamagedBaseIsLeftAlone) {
   AddArea(0, 1);
   Base(3, [](int) { return 1; });
