@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 #include "msgbase/jam_area.h"
+#include "msgbase/jam_read.h"
 #include "platform/hostfile.h"
 #include "core/failure.h"
 #include "core/log.h"
@@ -59,6 +61,26 @@ bool Load(JamBase& b, std::vector<JamIndexRecord>& index, std::vector<uint8_t>& 
   return false;
 }
 
+// The purge works from the index: a message the header walk finds but the index does not reach
+// (left out for its number) would be dropped unseen, so such a base is not purged.
+bool IndexReachesEveryMessage(const JamBase& b, const std::vector<JamIndexRecord>& index) {
+  std::unordered_set<uint32_t> indexed;
+  for (const JamIndexRecord& r : index)
+    if (!r.Missing()) indexed.insert(r.headerOffset);
+  JamHeaderWalker walker(b);
+  JamMessage m;
+  while (walker.Next(m)) {
+    const bool deleted = (m.header.Dword(jamhdr::Attribute) & jamhdr::kDeleted) != 0;
+    if (!deleted && !indexed.count(m.offset)) {
+      LogTimed("[JAM] Message number " + std::to_string(m.header.Dword(jamhdr::MsgNum)) + " of " + b.AreaName() +
+               " is not in its index; not purged");
+      LogIndented("Please renumber " + b.AreaName());
+      return false;
+    }
+  }
+  return true;
+}
+
 // True when the user aborted.
 bool Purge(JamBase& b, const AreaRecord& area, Progress& progress) {
   const uint64_t oldSize = BaseSize(b);
@@ -71,7 +93,9 @@ bool Purge(JamBase& b, const AreaRecord& area, Progress& progress) {
   if (!Load(b, index, jhr)) return false;
   const JamPurgeSource source{jhr, JamBase::Size(b.Jdt()), index, b.Header().Dword(jambase::BaseMsgNum), b.AreaName()};
   JamPurgePlan plan;
-  if (!JamPurgeScan(source, PurgeCutOff::ForAge(area.Word(area::FidoAge)), plan)) return false;
+  if (!JamPurgeScan(source, PurgeCutOff::ForAge(area.Word(area::FidoAge)), plan) ||
+      !IndexReachesEveryMessage(b, index))
+    return false;
   progress.AddDone(uint32_t(std::count_if(index.begin(), index.end(), [](auto& r) { return !r.Missing(); })));
   JamPurgeLimit(area.Word(area::FidoLimit), plan);
   uint64_t newSize = 0;

@@ -93,6 +93,14 @@ TEST_F(JamMaintenanceTest, MessagesOutOfOrderAreLeftOutOfTheIndex) {
   std::string log = LogText();
   EXPECT_NE(log.find(" [JAM] Wrong order for message 5; Skipping for now;\r\n         Please renumber JAM.ECHO\r\n"),
             std::string::npos) << log;
+
+  // PURGE works from the index: it must not drop the message the index does not reach.
+  const std::string jhr = sys.Read("jam.JHR");
+  UtilPurgeAll(kAllGroups);
+  EXPECT_EQ(sys.Read("jam.JHR"), jhr);
+  EXPECT_NE(LogText().find("[JAM] Message number 5 of JAM.ECHO is not in its index; not purged"), std::string::npos);
+  UtilRenumberJamAll(kAllGroups);
+  EXPECT_EQ(fixture::ReadJamBase(sys / "jam").index.size(), 3u);
 }
 
 TEST_F(JamMaintenanceTest, AWildNumberIsDamageNotAHugeIndex) {
