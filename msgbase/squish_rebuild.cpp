@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -16,17 +17,59 @@ namespace korv {
 
 namespace {
 
-// The records of the message chain; false when the chain is damaged (reported).
+// The records of the old index file as they are (a partial last record left out); none when
+// the file is missing or larger than any index of this data file could be.
+std::vector<SquishIndexRecord> OldIndex(const SquishBase& b) {
+  std::vector<SquishIndexRecord> records;
+  const std::string file = SquishIndexFile(b.Base());
+  const uint64_t size = FileSize(file), most = FileSize(b.DataFd()) / sqframe::kSize * sqidx::kSize;
+  int fd = size <= most ? OpenForReading(file) : -1;
+  if (fd < 0) return records;
+  std::vector<uint8_t> bytes(size / sqidx::kSize * sqidx::kSize);
+  if (PreadAll(fd, bytes.data(), bytes.size(), 0))
+    for (size_t at = 0; at < bytes.size(); at += sqidx::kSize)
+      records.push_back(GetIndexRecord(std::span(bytes).subspan(at, sqidx::kSize)));
+  close(fd);
+  return records;
+}
+
+// The records of the message chain; false when the chain is damaged (reported). Readers keep
+// their last-read pointers and reply links by UMSGID, so the old index's UMSGIDs stay as long
+// as it agrees with the chain (the same frame at the same place, rising numbers); from the first
+// record where it does not, the messages get new ones from the header's counter.
 bool Collect(SquishBase& b, std::vector<SquishIndexRecord>& records) {
   SquishBaseHeader& h = b.Header();
+  const std::vector<SquishIndexRecord> old = OldIndex(b);
   SquishWalker walk(b.DataFd(), b.FrameLimit(), h.Dword(sqbase::FirstFrame), SquishChain::Messages, b.Base());
   SquishFrame frame;
   SquishMsgHeader msg;
-  uint32_t uid = h.Dword(sqbase::NextUid);
-  while (walk.Next(frame, &msg)) records.push_back({frame.offset, uid++, SquishHash(msg.Text(sqmsg::ToName))});
+  uint32_t next = h.Dword(sqbase::NextUid), last = 0;
+  bool trusted = true;
+  while (walk.Next(frame, &msg)) {
+    const size_t i = records.size();
+    trusted = trusted && i < old.size() && old[i].frameOffset == frame.offset && old[i].umsgid > last;
+    if (trusted) {
+      last = old[i].umsgid;
+    } else {
+      last = std::max(next, last + 1);
+      next = last + 1;
+    }
+    records.push_back({frame.offset, last, SquishHash(msg.Text(sqmsg::ToName))});
+  }
   if (walk.Damaged()) return false;
-  h.SetDword(sqbase::NextUid, uid);
+  h.SetDword(sqbase::NextUid, std::max(next, last + 1));
   return true;
+}
+
+// An end of frames past the file makes every other operation ask for a rebuild: the frames end
+// where the file does.
+void CorrectEndOfFrames(SquishBase& b) {
+  SquishBaseHeader& h = b.Header();
+  const uint64_t size = FileSize(b.DataFd());
+  if (h.Dword(sqbase::EndFrame) <= size) return;
+  LogTimed("[Squish] " + b.Base() + ": end of frames " + std::to_string(h.Dword(sqbase::EndFrame)) +
+           " lies past the file; set to " + std::to_string(size));
+  h.SetDword(sqbase::EndFrame, uint32_t(size));
 }
 
 // The new index in a work file beside the old one, flushed, then put in its place.
@@ -74,6 +117,7 @@ bool SquishRebuildIndexOf(std::string_view base) {
   bool ok = Collect(b, records) && WriteIndex(path, records);
   if (ok) {
     CorrectCounts(b, static_cast<uint32_t>(records.size()));
+    CorrectEndOfFrames(b);
     ok = b.WriteHeader();
   }
   b.Close();

@@ -301,22 +301,47 @@ TEST_F(SquishTest, RebuildMakesTheIndexAgreeWithTheFrames) {
   const std::vector<uint32_t> frames = fixture::WriteSquishBase(base, Messages(12), o);
   const std::vector<fixture::FixtureMessage> msgs = Messages(12);
   fixture::SquishFile before = fixture::ReadSquishBase(base);
-  for (const std::string& damaged : {std::string(40, '\x07'), std::string(), t.Read("AREA.SQI").substr(0, 30)}) {
-    t.Write("AREA.SQI", damaged);
+  const std::string whole = t.Read("AREA.SQI");
+  struct Case {
+    std::string index;
+    size_t kept;  // UMSGIDs the old index still vouches for
+  } cases[] = {{std::string(40, '\x07'), 0}, {std::string(), 0}, {whole.substr(0, 30), 2}};
+  for (const Case& c : cases) {
+    t.Write("AREA.SQI", c.index);
     const uint32_t uid = fixture::ReadSquishBase(base).nextUid;
     ASSERT_TRUE(SquishRebuildIndex(area));
     fixture::SquishFile s = fixture::ReadSquishBase(base);
     EXPECT_EQ(s.problem, "");
     EXPECT_EQ(s.indexOffsets, frames);
     ASSERT_EQ(s.indexUids.size(), frames.size());
-    EXPECT_EQ(s.indexUids.front(), uid);  // new UMSGIDs from the header's counter
-    EXPECT_EQ(s.nextUid, uid + frames.size());
+    for (size_t i = 0; i < c.kept; ++i) EXPECT_EQ(s.indexUids[i], before.indexUids[i]);
+    EXPECT_EQ(s.indexUids[c.kept], uid);  // new UMSGIDs from the header's counter
+    EXPECT_EQ(s.nextUid, uid + frames.size() - c.kept);
     EXPECT_EQ(s.indexHashes[0], SquishHash(msgs[0].to));
   }
   EXPECT_FALSE(t.Exists("AREA.$$$"));
   // A save works on the rebuilt base.
   Compose(1);
   EXPECT_TRUE(SquishSaveMessage(area));
+}
+
+// Readers keep last-read pointers and reply links by UMSGID: a rebuild of a sound index changes
+// none of them, however often it runs, and an end of frames past the file is set right.
+TEST_F(SquishTest, RebuildKeepsTheUmsgidsOfASoundIndex) {
+  fixture::WriteSquishBase(base, Messages(5));
+  std::string sqd = t.Read("AREA.SQD");
+  sqd.replace(sqbase::EndFrame, 4, std::string("\xF0\xFF\x0F\x00", 4));  // past the file
+  t.Write("AREA.SQD", sqd);
+  const fixture::SquishFile before = fixture::ReadSquishBase(base);
+  for (int run = 0; run < 3; ++run) ASSERT_TRUE(SquishRebuildIndex(area));
+  const fixture::SquishFile after = fixture::ReadSquishBase(base);
+  EXPECT_EQ(after.problem, "");
+  EXPECT_EQ(after.indexUids, before.indexUids);
+  EXPECT_EQ(after.nextUid, before.nextUid);
+  EXPECT_EQ(GetDword(std::span(reinterpret_cast<const uint8_t*>(t.Read("AREA.SQD").data()), 256), sqbase::EndFrame),
+            uint32_t(sqd.size()));
+  Compose(1);
+  EXPECT_TRUE(SquishSaveMessage(area));  // the base is usable again
 }
 
 TEST_F(SquishTest, RebuildRefusesADamagedChainAndRepairsCounts) {
