@@ -16,18 +16,6 @@ namespace {
 
 constexpr char kEndMark[] = "END\n";
 
-bool FlushDirectoryOf(const std::string& stored) {
-  std::string host;
-  bool exists = false;
-  if (!LocateFile(stored, host, exists)) return false;
-  auto sep = host.rfind('/');
-  std::string dir = sep == std::string::npos ? "." : host.substr(0, sep + 1);
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  fsync(fd);
-  close(fd);
-  return true;
-}
 
 bool Fail(SwapFailure& f, const std::string& from, const std::string& to) {
   f = {from, to, errno};
@@ -126,6 +114,19 @@ bool CompleteAll(const std::string& intentFile, const std::vector<Replacement>& 
 }
 
 }  // namespace
+
+bool FlushDirectoryOf(const std::string& stored) {
+  std::string host;
+  bool exists = false;
+  if (!LocateFile(stored, host, exists)) return false;
+  auto sep = host.rfind('/');
+  std::string dir = sep == std::string::npos ? "." : host.substr(0, sep + 1);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  fsync(fd);
+  close(fd);
+  return true;
+}
 
 bool FlushFile(const std::string& stored) {
   std::string host;

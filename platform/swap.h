@@ -41,5 +41,7 @@ SwapRecovery SwapRecover(const std::string& intentFile, const std::vector<Replac
 
 // Forces a file's data to disk (work files before they are renamed into place).
 bool FlushFile(const std::string& stored);
+// Forces the directory entries of a file's directory to disk (a file just created or renamed).
+bool FlushDirectoryOf(const std::string& stored);
 
 }  // namespace korv

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
+#include "platform/swap.h"
 #include "core/log.h"
 #include "tdb/config.h"
 #include "ui/areas.h"
@@ -100,24 +102,41 @@ bool Shrinker::CatchUp(int source, int work, off_t& copied) {
   return WriteAll(work, more.data(), more.size());
 }
 
-// Truncates the file and writes the work file's contents into it in one write (appends of the
-// gateway land before or after it, never inside).
+// The file's byte-0 lock, which the gateway takes to append: held from the last catch-up to the
+// rewrite, so no line appended in between is cut away. Retried for a while.
+bool LockForRewrite(int source) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (LockFirstByte(source)) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
+// Truncates the file and writes the work file's contents into it in one write, under the file's
+// lock, with everything appended up to then.
 bool Shrinker::Rewrite(int source, int work, off_t copied) {
   if (!CatchUp(source, work, copied) || fsync(work) != 0) return false;
-  int marker = CreateFile(marker_, CreateMode::Truncate);
-  if (marker < 0) return false;
-  fsync(marker);
-  close(marker);
-  std::string kept;
-  if (!ReadAll(work, 0, kept) || !CatchUp(source, work, copied)) return false;
-  std::string last;
-  if (!ReadAll(work, off_t(kept.size()), last)) return false;
-  kept += last;
-  if (ftruncate(source, 0) != 0) {
-    Tell(std::string(t_.cannotErase) + " (error " + Code(errno) + ")");
+  if (!LockForRewrite(source)) {
+    Tell(std::string(t_.cannotErase) + " (error 33): " + file_ + " stays locked by another program");
+    RemoveFile(work_);
     return false;
   }
-  if (!WriteAll(source, kept.data(), kept.size()) || fsync(source) != 0) {
+  int marker = CreateFile(marker_, CreateMode::Truncate);
+  bool ok = marker >= 0 && fsync(marker) == 0 && FlushDirectoryOf(marker_);
+  if (marker >= 0) close(marker);
+  std::string kept;
+  ok = ok && CatchUp(source, work, copied) && fsync(work) == 0 && ReadAll(work, 0, kept);
+  if (!ok || ftruncate(source, 0) != 0) {
+    // The file is untouched: without the marker the next shrink starts afresh.
+    Tell(std::string(t_.cannotErase) + " (error " + Code(errno) + ")");
+    RemoveFile(marker_);
+    RemoveFile(work_);
+    UnlockFirstByte(source);
+    return false;
+  }
+  ok = WriteAll(source, kept.data(), kept.size()) && fsync(source) == 0;
+  UnlockFirstByte(source);
+  if (!ok) {
     Tell(std::string(t_.cannotRename) + " (error " + Code(errno) + ")");
     return false;
   }

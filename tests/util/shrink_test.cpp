@@ -1,12 +1,17 @@
 #include "util/shrink.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/clock.h"
 #include "core/log.h"
 #include "tdb/config.h"
+#include "platform/filelock.h"
 #include "tests/support/tempdir.h"
 #include "ui/backend_scripted.h"
 #include "ui/screen.h"
@@ -124,6 +129,29 @@ TEST_F(ShrinkFileTest, LogShrunkInPlace) {
   ShrinkLog(false, 7);
   EXPECT_NE(t.Read("KORVANE.LOG").find(" Shrinking the logfile (nothing to do)\r\n"), std::string::npos);
   EXPECT_EQ(t.Read("KORVANE.LOG").substr(0, unchanged.size()), unchanged);
+}
+
+// The gateway appends under the file's byte-0 lock: the rewrite waits for it, so a line appended
+// between the last look at the file and the rewrite is never cut away.
+TEST_F(ShrinkFileTest, TheRewriteWaitsForTheGatewaysAppend) {
+  const std::string kept = DayLine(0) + "\r\n12:00:00 today\r\n";
+  t.Write("KORVANE.LOG", DayLine(90) + "\r\nancient\r\n\r\n" + kept);
+  LogSetFileName(t / "OTHER.LOG");
+  Config().logFileName = t / "KORVANE.LOG";
+  int gateway = open((t / "KORVANE.LOG").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_TRUE(LockFirstByte(gateway));
+  std::atomic<bool> appended = false;
+  std::thread append([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string line = "12:00:09 appended while shrinking\r\n";
+    (void)!write(gateway, line.data(), line.size());
+    appended = true;
+    close(gateway);
+  });
+  ShrinkLog(false, 7);
+  EXPECT_TRUE(appended);  // the rewrite waited for the lock
+  append.join();
+  EXPECT_EQ(t.Read("KORVANE.LOG"), kept + "12:00:09 appended while shrinking\r\n");
 }
 
 TEST_F(ShrinkFileTest, StatisticsBesideTheLogAndFailuresLogged) {
