@@ -9,6 +9,7 @@
 #include "msgbase/base_rewrite.h"
 #include "platform/filelock.h"
 #include "platform/hostfile.h"
+#include "platform/memory.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -179,6 +180,12 @@ bool JamBase::ReadIndexRecord(uint32_t position, JamIndexRecord& record) const {
 }
 
 bool JamBase::ReadIndex(std::vector<JamIndexRecord>& records) const {
+  if (!MemoryHolds(Size(jdx_) * 2)) {
+    LogTimed("[JAM] " + JamFile(base_, ".JDX") + " of " + std::to_string(Size(jdx_)) +
+             " bytes is more than memory holds; " + area_ + " skipped");
+    errno = ENOMEM;
+    return false;
+  }
   std::vector<uint8_t> bytes(Size(jdx_) / jamidx::kSize * jamidx::kSize);
   if (!PreadAll(jdx_, bytes.data(), bytes.size(), 0)) return false;
   records.clear();

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/hostfile.h"
+#include "platform/memory.h"
 #include "core/failure.h"
 #include "core/log.h"
 
@@ -29,6 +30,12 @@ bool SquishIndex::Load(std::string_view file, std::string_view base) {
   struct stat st {};
   std::vector<uint8_t> bytes;
   bool ok = fstat(fd, &st) == 0;
+  if (ok && !MemoryHolds(uint64_t(st.st_size) * 3)) {
+    LogTimed("[Squish] Index file " + std::string(file) + " of " + std::to_string(st.st_size) +
+             " bytes is more than memory holds; " + std::string(base) + " skipped");
+    close(fd);
+    return false;
+  }
   if (ok) {
     bytes.resize(static_cast<size_t>(st.st_size));
     ok = ReadFull(fd, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());

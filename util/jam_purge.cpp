@@ -10,6 +10,7 @@
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_read.h"
 #include "platform/hostfile.h"
+#include "platform/memory.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -53,7 +54,11 @@ void ResultLine(uint64_t oldSize, uint64_t newSize, const std::string& name) {
 bool Load(JamBase& b, std::vector<JamIndexRecord>& index, std::vector<uint8_t>& jhr) {
   if (const std::string problem = b.HeaderProblem(); !problem.empty()) return b.ReportDamaged(problem, "not purged");
   if (!b.ReadIndex(index)) {
-    ReportDosError(DosErrorFromErrno(errno), "[JAMPurge] Error accessing index file");
+    if (errno != ENOMEM) ReportDosError(DosErrorFromErrno(errno), "[JAMPurge] Error accessing index file");
+    return false;
+  }
+  if (!MemoryHolds(JamBase::Size(b.Jhr()) * 2)) {
+    LogTimed("[JAM] " + JamFile(b.Base(), ".JHR") + " is more than memory holds; " + b.AreaName() + " not purged");
     return false;
   }
   if (ReadWhole(b.Jhr(), jhr)) return true;

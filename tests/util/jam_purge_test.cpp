@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/jam_fixture.h"
+#include "platform/memory.h"
 #include "msgbase/jam_area.h"
 #include "platform/clock.h"
 #include "platform/filelock.h"
@@ -262,6 +263,23 @@ TEST_F(JamPurgeTest, DamagedBaseIsReportedAndLeftAsItWas) {
     EXPECT_EQ(log.find("JAM    Old:"), std::string::npos) << log;
     std::remove((cwd / "KORVANE.LOG").c_str());
   }
+}
+
+// A sparse index file of gigabytes (damage, or a file system that lies) is refused with a line,
+// not read into memory: the run goes on.
+TEST_F(JamPurgeTest, AnIndexLargerThanMemoryIsSkippedNotLoaded) {
+  WriteBase(Dated({1, 2, 3}));
+  const std::string jhr = sys.Read("jam.JHR"), jdt = sys.Read("jam.JDT");
+  const off_t huge = off_t(6) << 30;
+  ASSERT_EQ(truncate((sys / "jam.JDX").c_str(), huge), 0);
+  SetFreeMemoryOverride(uint64_t(1) << 30);
+  Purge(0, 1);
+  SetFreeMemoryOverride(std::nullopt);
+  EXPECT_EQ(sys.Read("jam.JHR"), jhr);
+  EXPECT_EQ(sys.Read("jam.JDT"), jdt);
+  EXPECT_EQ(std::filesystem::file_size(sys / "jam.JDX"), uintmax_t(huge));
+  const std::string log = LogText();
+  EXPECT_NE(log.find("bytes is more than memory holds; JAM.ECHO skipped"), std::string::npos) << log;
 }
 
 TEST_F(JamPurgeTest, SwapThatCannotStartLeavesTheOldBase) {
