@@ -55,10 +55,7 @@ bool JamCreateMissingIndex(std::string_view areaName, std::string_view basePath)
   return true;
 }
 
-uint64_t JamBase::Size(int fd) {
-  struct stat st {};
-  return fd >= 0 && fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
+uint64_t JamBase::Size(int fd) { return fd >= 0 ? FileSize(fd) : 0; }
 
 bool JamBase::Open(JamMode mode, std::string_view areaName, std::string_view basePath) {
   const std::string area = TrimRight(areaName), base = TrimRight(basePath);
