@@ -79,12 +79,12 @@ int BaseRewrite::Create(std::string_view workExt, std::string_view targetExt, bo
 bool BaseRewrite::WriteWhole(std::string_view workExt, std::string_view targetExt, std::string_view bytes,
                              bool locked) {
   int fd = Create(workExt, targetExt, locked);
-  return fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  return fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) && FlushFd(fd);
 }
 
 bool BaseRewrite::Flush() {
   for (const Work& w : work_)
-    if (fsync(w.fd) != 0) return false;
+    if (!FlushFd(w.fd)) return false;
   return true;
 }
 

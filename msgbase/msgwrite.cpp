@@ -28,7 +28,7 @@ void AppendLines(std::string& out, const LineList& list, bool controlOnly) {
 
 bool WriteWhole(int fd, const MsgHeader& header, const std::string& text) {
   return WriteAll(fd, header.bytes.data(), header.bytes.size()) && WriteAll(fd, text.data(), text.size()) &&
-         fsync(fd) == 0;
+         FlushFd(fd);
 }
 
 bool Fail(std::string_view text, IoDirection dir = IoDirection::Write) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/faults.h"
 #include "platform/hostpath.h"
 
 namespace korv {
@@ -98,6 +99,7 @@ int OpenForReading(std::string_view stored) {
 }
 
 int CreateFile(std::string_view stored, CreateMode mode) {
+  if (FaultStrikes(FaultCall::Create)) return -1;
   std::string path;
   bool exists = false;
   if (!LocateFile(stored, path, exists)) return -1;
@@ -150,6 +152,7 @@ bool LocatePair(std::string_view from, std::string_view to, std::string& src, st
 }  // namespace
 
 bool RenameNoReplace(std::string_view from, std::string_view to) {
+  if (FaultStrikes(FaultCall::Rename)) return false;
   std::string src, dst;
   if (!LocatePair(from, to, src, dst)) return false;
   if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -160,6 +163,7 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
 }
 
 bool RenameInDirectory(const std::string& hostDir, const std::string& from, const std::string& to) {
+  if (FaultStrikes(FaultCall::Rename)) return false;
   std::string src = hostDir + from, dst = hostDir + to;
   if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
@@ -168,12 +172,14 @@ bool RenameInDirectory(const std::string& hostDir, const std::string& from, cons
 }
 
 bool RenameReplace(std::string_view from, std::string_view to) {
+  if (FaultStrikes(FaultCall::Rename)) return false;
   std::string src, dst;
   if (!LocatePair(from, to, src, dst)) return false;
   return rename(src.c_str(), dst.c_str()) == 0;
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
+  if (FaultStrikes(FaultCall::Write)) return false;
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = write(fd, p, size);
@@ -241,7 +247,13 @@ bool IsFileAt(int fd, std::string_view stored) {
 }
 
 bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset) {
+  if (FaultStrikes(FaultCall::Write)) return false;
   return pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+bool FlushFd(int fd) {
+  if (FaultStrikes(FaultCall::Flush)) return false;
+  return fsync(fd) == 0;
 }
 
 }  // namespace korv

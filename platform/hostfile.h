@@ -67,5 +67,7 @@ bool PreadAll(int fd, void* data, size_t size, uint64_t offset);
 // new file in its place meanwhile).
 bool IsFileAt(int fd, std::string_view stored);
 bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset);
+// Forces an open file's data to disk; false (errno set) when that fails.
+bool FlushFd(int fd);
 
 }  // namespace korv

@@ -61,7 +61,7 @@ bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& 
   }
   text += kEndMark;
   int fd = CreateFile(intentFile, CreateMode::Truncate);
-  bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
+  bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size()) && FlushFd(fd);
   if (fd >= 0) close(fd);
   if (!ok) return Fail(failure, "", intentFile);
   return FlushDirectoryOf(intentFile);
@@ -134,7 +134,7 @@ bool FlushFile(const std::string& stored) {
   if (!LocateFile(stored, host, exists) || !exists) return false;
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
+  bool ok = FlushFd(fd);
   close(fd);
   return ok;
 }

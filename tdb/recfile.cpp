@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/filelock.h"
+#include "platform/hostfile.h"
 #include "platform/notice.h"
 
 namespace korv {
@@ -178,7 +179,7 @@ bool RecWrite(int slot, uint32_t n, std::span<const uint8_t> buffer) {
 
 bool RecFlush(int slot) {
   Slot* s = SlotOf(slot);
-  return s && fsync(s->fd) == 0;
+  return s && FlushFd(s->fd);
 }
 
 void RecClose(int slot) {

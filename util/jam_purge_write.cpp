@@ -99,7 +99,7 @@ bool TextCopy::Append(TextRun r) {
 }
 
 bool WriteFlushed(int fd, const std::string& bytes) {
-  return WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  return WriteAll(fd, bytes.data(), bytes.size()) && FlushFd(fd);
 }
 
 class Writer {
@@ -145,7 +145,7 @@ JamPurgeResult Writer::CopyTexts(int jdt) {
     }
     if (!copy.Append(new_.texts[i])) break;
   }
-  if (copy.Flush() && fsync(jdt) == 0) return JamPurgeResult::Purged;
+  if (copy.Flush() && FlushFd(jdt)) return JamPurgeResult::Purged;
   rewrite_.Discard();
   LogTimed("[JAM] Error copying to new base for " + area_);
   return JamPurgeResult::Failed;

@@ -49,7 +49,7 @@ bool WriteIntent(const std::string& hostDir, const Plan& plan) {
   text += "END\n";
   int fd = open((hostDir + kIntentFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
+  bool ok = WriteAll(fd, text.data(), text.size()) && FlushFd(fd);
   close(fd);
   int dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {

@@ -115,17 +115,17 @@ bool LockForRewrite(int source) {
 // Truncates the file and writes the work file's contents into it in one write, under the file's
 // lock, with everything appended up to then.
 bool Shrinker::Rewrite(int source, int work, off_t copied) {
-  if (!CatchUp(source, work, copied) || fsync(work) != 0) return false;
+  if (!CatchUp(source, work, copied) || !FlushFd(work)) return false;
   if (!LockForRewrite(source)) {
     Tell(std::string(t_.cannotErase) + " (error 33): " + file_ + " stays locked by another program");
     RemoveFile(work_);
     return false;
   }
   int marker = CreateFile(marker_, CreateMode::Truncate);
-  bool ok = marker >= 0 && fsync(marker) == 0 && FlushDirectoryOf(marker_);
+  bool ok = marker >= 0 && FlushFd(marker) && FlushDirectoryOf(marker_);
   if (marker >= 0) close(marker);
   std::string kept;
-  ok = ok && CatchUp(source, work, copied) && fsync(work) == 0 && ReadAll(work, 0, kept);
+  ok = ok && CatchUp(source, work, copied) && FlushFd(work) && ReadAll(work, 0, kept);
   if (!ok || ftruncate(source, 0) != 0) {
     // The file is untouched: without the marker the next shrink starts afresh.
     Tell(std::string(t_.cannotErase) + " (error " + Code(errno) + ")");
@@ -134,7 +134,7 @@ bool Shrinker::Rewrite(int source, int work, off_t copied) {
     UnlockFirstByte(source);
     return false;
   }
-  ok = WriteAll(source, kept.data(), kept.size()) && fsync(source) == 0;
+  ok = WriteAll(source, kept.data(), kept.size()) && FlushFd(source);
   UnlockFirstByte(source);
   if (!ok) {
     Tell(std::string(t_.cannotRename) + " (error " + Code(errno) + ")");
@@ -161,7 +161,7 @@ bool Shrinker::FinishInterrupted() {
     if (!ok) {
       fcntl(source, F_SETFL, O_APPEND);
       ok = ftruncate(source, 0) == 0 && WriteAll(source, (kept + now).data(), kept.size() + now.size()) &&
-           fsync(source) == 0;
+           FlushFd(source);
     }
   }
   if (source >= 0) close(source);

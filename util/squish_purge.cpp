@@ -151,7 +151,7 @@ bool Purger::WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t d
   h.SetDword(sqbase::LastFree, 0);
   h.SetDword(sqbase::HighWater, 0);
   std::copy(h.bytes.begin(), h.bytes.end(), out.begin());
-  if (!WriteAll(workFd, out.data(), out.size()) || fsync(workFd) != 0) {
+  if (!WriteAll(workFd, out.data(), out.size()) || !FlushFd(workFd)) {
     LogTimed("[SquishPurge] Failure writing header info");
     return false;
   }

@@ -1,5 +1,5 @@
-// Running work in a child process that is killed partway: the kill tests of everything that
-// rewrites files.
+// Running work in a child process that is killed partway, or whose file calls fail one by one:
+// the kill and fault tests of everything that rewrites files.
 #pragma once
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "platform/faults.h"
 
 namespace korv::test {
 
@@ -46,6 +48,18 @@ struct KillPoints {
   int spreadOver;
 };
 
+// One disruption after another: from the state reset() makes, disrupted(k) runs the work with
+// disruption k, and check(k) looks at what it left. Stops at the first fatal failure.
+template <typename Reset, typename Disrupted, typename Check>
+void DisruptEach(int count, Reset reset, Disrupted disrupted, Check check) {
+  for (int k = 0; k < count; ++k) {
+    reset();
+    disrupted(k);
+    check(k);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // The kill test of a rewrite: from the state reset() makes, work runs once whole (then whole()
 // notes its result), and then once per kill point, killed at that moment; check(delay) then
 // looks at what the next program finds.
@@ -54,13 +68,46 @@ void KillAtEveryMoment(KillPoints points, Reset reset, Work work, Whole whole, C
   reset();
   const int full = RunInChild(work);
   whole();
-  for (int k = 0; k <= points.count; ++k) {
-    const int delay = full * k / points.spreadOver;
-    reset();
-    RunInChild(work, delay);
-    check(delay);
-    if (::testing::Test::HasFatalFailure()) return;
-  }
+  auto delay = [&](int k) { return full * k / points.spreadOver; };
+  DisruptEach(points.count + 1, reset, [&](int k) { RunInChild(work, delay(k)); }, [&](int k) { check(delay(k)); });
+}
+
+// The calls of a kind an undisturbed run of work makes (run in a child, as the work may end
+// its process).
+template <typename Work>
+int CountCalls(FaultCall call, Work work) {
+  int counted[2];
+  if (pipe(counted) != 0) return 0;
+  RunInChild([&] {
+    FaultReset();
+    work();
+    const int n = FaultCalls(call);
+    (void)!write(counted[1], &n, sizeof n);
+  });
+  int n = 0;
+  if (read(counted[0], &n, sizeof n) != sizeof n) n = 0;
+  close(counted[0]);
+  close(counted[1]);
+  return n;
+}
+
+// The fault test of a rewrite: from the state reset() makes, work runs once whole (whole()
+// notes its result), then once for every call of the kind it makes, with that call failing
+// (errno err); check(n) then looks at what the failure left. The work runs in a child, so a
+// failure that ends the program ends only the child.
+template <typename Reset, typename Work, typename Whole, typename Check>
+void FailAtEveryCall(FaultCall call, int err, Reset reset, Work work, Whole whole, Check check) {
+  reset();
+  const int calls = CountCalls(call, work);
+  whole();
+  EXPECT_GT(calls, 0);
+  DisruptEach(calls, reset, [&](int k) {
+    RunInChild([&] {
+      FaultReset();
+      FaultArm(call, k + 1, err);
+      work();
+    });
+  }, [&](int k) { check(k + 1); });
 }
 
 }  // namespace korv::test

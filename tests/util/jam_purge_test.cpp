@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/jam_fixture.h"
+#include "platform/faults.h"
 #include "platform/memory.h"
 #include "msgbase/jam_area.h"
 #include "platform/clock.h"
@@ -330,6 +331,47 @@ TEST_F(JamPurgeTest, EscLeavesTheBaseAsItWas) {
 
 // Killed at any moment, the purge leaves after the next open of the base either the old base or
 // the purged one, byte for byte, and a rerun finishes the job.
+// Every create, write, flush and rename of the purge failing in turn: the next program finds the
+// whole old base or the whole purged one, and a rerun without the fault finishes the job.
+TEST_F(JamPurgeTest, AFailureAtAnyCallLeavesTheOldOrThePurgedBase) {
+  AreaAppend(Area(0, 20));
+  fixture::MsgDirOptions o;
+  o.messages = 60;
+  o.longBodyEvery = 0;
+  fixture::WriteJamBase(sys / "jam", fixture::MakeMessages(o));
+  const std::string old = Files(), lastRead = sys.Read("jam.JLR");
+  const std::string oldJhr = sys.Read("jam.JHR"), oldJdt = sys.Read("jam.JDT"), oldJdx = sys.Read("jam.JDX");
+  auto restore = [&] {
+    sys.Write("jam.JHR", oldJhr);
+    sys.Write("jam.JDT", oldJdt);
+    sys.Write("jam.JDX", oldJdx);
+    for (const char* f : {"jam.$$H", "jam.$$T", "jam.$$I", "jam.$$S"}) std::remove((sys / f).c_str());
+  };
+  auto purge = [] { UtilPurgeAll(kAllGroups); };
+  std::string purged;
+  auto whole = [&] {
+    purged = Files();
+    ASSERT_NE(purged, old);
+  };
+  for (auto [call, err] : {std::pair{FaultCall::Create, EACCES}, {FaultCall::Write, ENOSPC}, {FaultCall::Flush, EIO},
+                           {FaultCall::Rename, EACCES}}) {
+    test::FailAtEveryCall(call, err, restore, purge, whole, [&](int n) {
+      SCOPED_TRACE("call " + std::to_string(int(call)) + " number " + std::to_string(n) + " failed");
+      {
+        JamBase next;  // the next program to open the base completes what was left
+        next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
+      }
+      const std::string now = Files();
+      ASSERT_TRUE(now == old || now == purged);
+      ASSERT_EQ(sys.Read("jam.JLR"), lastRead);
+      if (now == old) {
+        test::RunInChild(purge);  // a rerun without the fault finishes the job
+        ASSERT_TRUE(Files() == purged);
+      }
+    });
+  }
+}
+
 TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
   AreaAppend(Area(0, 1000));
   fixture::MsgDirOptions o;

@@ -3,6 +3,7 @@
 #include "fixtures/squish_fixture.h"
 #include "msgbase/squish_layout.h"
 #include "platform/clock.h"
+#include "platform/faults.h"
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "tests/util/area_fixture.h"
@@ -127,6 +128,46 @@ TEST_F(SquishPurgeTest, DamagedBaseIsLeftAlone) {
 
 namespace korv::util {
 namespace {
+
+// Every create, write, flush and rename of the purge failing in turn: the next program finds the
+// whole old base or the whole purged one, and a rerun without the fault finishes the job.
+TEST_F(SquishPurgeTest, AFailureAtAnyCallLeavesTheOldOrThePurgedBase) {
+  AddArea(0, 20);
+  Base(60, [](int) { return 1; });
+  const std::string oldData = sys.Read("sq.SQD"), oldIndex = sys.Read("sq.SQI");
+  auto restore = [&] {
+    sys.Write("sq.SQD", oldData);
+    sys.Write("sq.SQI", oldIndex);
+    for (const char* f : {"sq.$SD", "sq.$SI", "sq.$$S"}) std::remove((sys / f).c_str());
+  };
+  auto purge = [] { UtilPurgeAll(kAllGroups); };
+  std::string newData, newIndex;
+  auto whole = [&] {
+    newData = sys.Read("sq.SQD");
+    newIndex = sys.Read("sq.SQI");
+    ASSERT_NE(newData, oldData);
+  };
+  for (auto [call, err] : {std::pair{FaultCall::Create, EACCES}, {FaultCall::Write, ENOSPC}, {FaultCall::Flush, EIO},
+                           {FaultCall::Rename, EACCES}}) {
+    test::FailAtEveryCall(call, err, restore, purge, whole, [&](int n) {
+      SCOPED_TRACE("call " + std::to_string(int(call)) + " number " + std::to_string(n) + " failed");
+      {
+        SquishBase next;  // the next program to open the base completes what was left
+        AreaRecord area;
+        AreaRead(1, area);
+        next.Open(area);
+      }
+      const std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
+      const bool isOld = data == oldData && index == oldIndex;
+      ASSERT_TRUE(isOld || (data == newData && index == newIndex));
+      if (isOld) {
+        test::RunInChild(purge);  // a rerun without the fault finishes the job
+        ASSERT_EQ(sys.Read("sq.SQD"), newData);
+        ASSERT_EQ(sys.Read("sq.SQI"), newIndex);
+      }
+    });
+  }
+}
 
 TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
   AddArea(0, 150);

@@ -1,0 +1,19 @@
+// Failures injected into the host layer's file calls, so that tests can make the Nth write,
+// flush, rename or create fail and see that nothing is lost. Off unless a test arms it.
+#pragma once
+#include <cstdint>
+
+namespace korv {
+
+enum class FaultCall { Create, Write, Flush, Rename, kCount };
+
+// From now on the nth call (counted from 1) of that kind fails with err; 0 disarms.
+void FaultArm(FaultCall call, int nth, int err);
+// Disarms every kind and sets the counts to 0.
+void FaultReset();
+// The calls of a kind seen since the last reset.
+int FaultCalls(FaultCall call);
+// Counts a call; true (errno set) when it is the one to fail.
+bool FaultStrikes(FaultCall call);
+
+}  // namespace korv
