@@ -1,6 +1,7 @@
 // krvtest: shows what the gateway's routing engine would do with a netmail or an e-mail.
 #include "platform/cp437.h"
 #include "core/log.h"
+#include "routing/email.h"
 #include "routing/routefile.h"
 #include "routing/routetables.h"
 #include "tdb/index.h"
@@ -31,6 +32,7 @@ int main() {
   ReadAreaBaseIndexTable();
   InitRoutingTable();
   ListIndexBuild();
+  InstallMailSide();
   LogClose();
   LogTimed("The tester's menu is not available in this build; press Esc to end");
   KeyHelpSave();

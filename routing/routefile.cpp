@@ -10,6 +10,8 @@
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
 #include "platform/textfile.h"
+#include "routing/email_index.h"
+#include "routing/ftnroute.h"
 #include "routing/routefile_statements.h"
 #include "routing/routeclock.h"
 #include "routing/routefile_words.h"
@@ -43,6 +45,9 @@ void AddUsers(UucpUserMap& uucpUsers) {
       FtnAddress a = GetAddress(rec.Span(), user::fido::Address);
       a.domain.clear();
       FidoRouteAdd({kRouteExact, a, a});
+      const std::string sysop = UpperText(TrimRight(rec.Text(user::fido::SysopName)));
+      if (rec.Byte(user::Passive) == 0 && !sysop.empty() && IsOwnNodeOrPoint(a))
+        RouteTables().pointUsersByName.emplace(sysop, a);
     }
     if (type == kUucpUser || type == kSmtpInterface) uucpUsers.emplace(UpperText(uucpName), uint16_t(nr));
   }
@@ -131,6 +136,7 @@ void InitRoutingTableAt(const LocalTime& now) {
   AddUsers(uucpUsers);
   ReadRouteFile(now, uucpUsers);
   FinishDomainRoutes();
+  BuildMailIndexes();
   RoutingTables& t = RouteTables();
   t.mapFidoKeys.clear();
   t.mapUucpKeys.clear();

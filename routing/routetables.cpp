@@ -23,6 +23,7 @@ void ReleaseRoutingTables() {
   g_tables.fidoRoutes = {};
   g_tables.fidoIndex = {};
   g_tables.domainRoutes = {};
+  g_tables.domainIndex = {};
   g_tables.domainByLength = {};
 }
 
@@ -43,6 +44,13 @@ void FinishDomainRoutes() {
   for (size_t len = buckets.size(); len-- > 0;)
     for (auto it = buckets[len].rbegin(); it != buckets[len].rend(); ++it) out.push_back(std::move(*it));
   buckets.clear();
+  auto& idx = g_tables.domainIndex;
+  for (uint32_t i = 0; i < out.size(); ++i) {
+    const std::string& p = out[i].pattern;
+    if (p.starts_with('.')) idx.dot.emplace(p.substr(1), i);
+    else if (p.starts_with('*')) idx.star[p.substr(std::min<size_t>(2, p.size()))].push_back({i, uint32_t(p.size())});
+    else idx.plain.emplace(p, i);
+  }
 }
 
 void FidoRouteAdd(const FidoRouteEntry& e) {

@@ -127,8 +127,16 @@ struct RoutingTables {
   std::unordered_set<std::string> mapFidoKeys, mapUucpKeys;
   std::unordered_set<uint64_t> forcePackSet;
   std::unordered_set<std::string> sendFileNames;
+  // The first active Fido user at one of our nodes or points for each upper-cased SysOp name.
+  std::unordered_map<std::string, FtnAddress> pointUsersByName;
   // ALLOW-FIDO and FORBID-FIDO patterns by name ("" for the entries without a name).
   std::unordered_map<std::string, GateLevels> allowLevels, forbidLevels;
+  // domainRoutes by pattern kind, each giving the first entry (index) of its pattern:
+  // ".TAIL" by TAIL, "*?TAIL" by TAIL with the pattern's length, plain patterns by themselves.
+  struct {
+    std::unordered_map<std::string, uint32_t> plain, dot;
+    std::unordered_map<std::string, std::vector<std::pair<uint32_t, uint32_t>>> star;  // index, length
+  } domainIndex;
   // Domain patterns collected by length while the tables are built; FinishDomainRoutes
   // turns them into domainRoutes.
   std::vector<std::vector<DomainRouteEntry>> domainByLength;

@@ -48,6 +48,7 @@ enum LineClass : uint8_t { kKludgeLine = 0, kHeaderLine = 1, kBodyLine = 2, kTra
 struct InternetFields {
   BoundedText<255> fromLine, toLine;
   BoundedText<10> viaSystem;  // the neighbour the mail passes through
+  BoundedText<10> arrivedFrom;  // the neighbour the mail came from (UUCP job or SMTP interface)
   uint16_t routingCounter = 0;
   BoundedText<255> subjectLine, dateLine;
   BoundedText<255> extraHeaderLine;  // written after the other header lines when not empty
