@@ -1,8 +1,11 @@
 // The routing engine on a generated system: 60,000 users (Fido, UUCP, SMTP, BAG) and a
 // ROUTE.TDB of 20,000 statements. Building the tables (with and without reading the user
-// index first), and 100,000 generated netmails through RouteNetmail with the log in a file.
+// index first), 100,000 generated netmails through RouteNetmail and 100,000 generated e-mails
+// through UsenetRouteMail with the log in a file, and decoding 50 MB attachments (base64 and
+// uuencoded) beside one read of the encoded file.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +15,8 @@
 #include "bench/bench_system.h"
 #include "core/ftnaddress.h"
 #include "core/log.h"
+#include "routing/decode.h"
+#include "routing/email.h"
 #include "routing/ftnroute.h"
 #include "routing/mailgate.h"
 #include "routing/netmail.h"
@@ -191,6 +196,114 @@ void BM_RouteNetmails(benchmark::State& state) {
   std::filesystem::remove(dir + "KORVANE.LOG");
 }
 BENCHMARK(BM_RouteNetmails)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Mail for our users and points, for domain routes and mapped names, saved and bounced
+// addresses, for hosts nobody knows (the smart host) and bang paths.
+std::vector<std::string> Emails() {
+  std::mt19937 rng(3);
+  std::vector<std::string> out;
+  for (int i = 0; i < kNetmails; ++i) {
+    const uint32_t u = g_uucp[rng() % g_uucp.size()], n = rng() % kStatements;
+    switch (i % 8) {
+      case 0: out.push_back("someone@host" + std::to_string(u) + ".example.org"); break;
+      case 1: out.push_back("x@d" + std::to_string(n / 10 * 10 + 3) + ".example.com"); break;
+      case 2: out.push_back("user" + std::to_string(n / 10 * 10 + 5) + "@x.org"); break;
+      case 3: out.push_back("keep" + std::to_string(n / 10 * 10 + 8) + "@x.org"); break;
+      case 4: out.push_back("spam" + std::to_string(n / 10 * 10 + 7) + "@x.org"); break;
+      case 5: out.push_back("Some.Body@p1.f" + std::to_string(rng() % 200 + 1) + ".n280.z2.korvane.example"); break;
+      case 6: out.push_back(SystemName(u) + "!other!person"); break;
+      default: out.push_back("nobody@unknown" + std::to_string(i) + ".example.net"); break;
+    }
+  }
+  return out;
+}
+
+void BM_RouteEmails(benchmark::State& state) {
+  const std::string& dir = System();
+  Config().record.SetText(cfg::SystemDomain(1), "korvane.example");
+  FreeUserIndex();
+  ReadUserBaseIndexTable();
+  ListIndexBuild();
+  InitRoutingTable();
+  const std::vector<std::string> mails = Emails();
+  for (auto _ : state) {
+    for (const std::string& to : mails) {
+      MsgsClear();
+      CurrentMessage& m = Msg();
+      m.internetKind = kEmail;
+      m.internet.envelopeTo = to;
+      m.internet.fromLine = "From: sender@far.example (Far Sender)";
+      m.internet.subjectLine = "Subject: Hello there";
+      UsenetRouteMail();
+    }
+    LogClose();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kNetmails);
+  state.counters["log_MB"] = double(bench::ReadAll(dir + "KORVANE.LOG")) / 1e6;
+  std::filesystem::remove(dir + "KORVANE.LOG");
+}
+BENCHMARK(BM_RouteEmails)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr size_t kAttachment = 50 << 20;
+
+// A 50 MB attachment as body lines of the given encoding, written to a file as well.
+LineList EncodedBody(bool base64, const std::string& file) {
+  static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937 rng(4);
+  LineList body;
+  std::ofstream out(file, std::ios::binary);
+  auto add = [&](const std::string& l) {
+    body.AddText(l);
+    out << l << "\n";
+  };
+  if (base64) {
+    add("Content-Type: application/octet-stream; name=\"big.bin\"");
+    add("Content-Transfer-Encoding: base64");
+    add("");
+    for (size_t done = 0; done < kAttachment; done += 57) {
+      std::string l;
+      for (int k = 0; k < 76; ++k) l += kB64[rng() % 64];
+      add(l);
+    }
+  } else {
+    add("begin 644 big.bin");
+    for (size_t done = 0; done < kAttachment; done += 45) {
+      std::string l = "M";
+      for (int k = 0; k < 60; ++k) l += char(0x21 + rng() % 64);
+      add(l);
+    }
+    add("`");
+    add("end");
+  }
+  return body;
+}
+
+void Decode(benchmark::State& state, bool base64) {
+  const std::string dir = bench::BenchDirectory(base64 ? "korvb64" : "korvuu"), file = dir + "encoded.txt";
+  const LineList body = EncodedBody(base64, file);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(dir + "dec");
+    std::filesystem::create_directories(dir + "dec");
+    SetDecodeDirectory(true, dir + "dec/");
+    state.ResumeTiming();
+    size_t cursor = 0;
+    std::string line;
+    while (cursor < body.Count()) DecodeMIME(body, cursor, line);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  bench::ReadAll(file);
+  state.counters["read_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  uintmax_t decoded = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir + "dec")) decoded += e.file_size();
+  state.counters["decoded_MB"] = double(decoded) / 1e6;
+  DecodeReset();
+  std::filesystem::remove_all(dir);
+}
+void BM_DecodeBase64(benchmark::State& state) { Decode(state, true); }
+void BM_DecodeUuencoded(benchmark::State& state) { Decode(state, false); }
+BENCHMARK(BM_DecodeBase64)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeUuencoded)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <random>
 
+#include "platform/faults.h"
 #include "platform/filelock.h"
 #include "tdb/database_swap.h"
 #include "util/pack_state.h"
@@ -255,6 +256,55 @@ std::vector<std::string> Set(const test::TempDir& dir) {
   std::vector<std::string> files;
   for (const char* f : {"AREABASE.TDB", "USERBASE.TDB", "SUBSCRIP.TDB", "LISTSERV.TDB"}) files.push_back(dir.Read(f));
   return files;
+}
+
+// Every create, write, flush and rename of the pack failing in turn: the next start finds the
+// whole old set or the whole new one, and a rerun without the fault finishes the job.
+TEST_F(PackTest, AFailureAtAnyCallLeavesTheOldOrTheNewSet) {
+  for (int i = 0; i < 12; ++i) AddArea("AREA." + std::to_string((i * 7) % 12));
+  for (int i = 1; i <= 3; ++i) {
+    uint16_t u = AddUser("2:280/" + std::to_string(i));
+    for (int k = 0; k < 3; ++k) Subscribe(u, uint16_t(1 + (i * 5 + k * 4) % 12));
+  }
+  DbCloseAll();
+  test::TempDir pristine;
+  for (const DatabaseFile& db : kDatabaseFiles) pristine.Write(db.name, sys.Read(db.name));
+  auto restore = [&] {
+    for (const char* f : {"AREABASE.OLD", "USERBASE.OLD", "SUBSCRIP.OLD", "LISTSERV.OLD", "PACK.$$S",
+                          "AREABASE.$$$", "USERBASE.$$$", "SUBSCRIP.$$$", "TMPLIST.TDB"})
+      std::remove((sys / f).c_str());
+    for (const DatabaseFile& db : kDatabaseFiles) sys.Write(db.name, pristine.Read(db.name));
+  };
+  auto pack = [&] {
+    ScreenClose();
+    ScreenUseBackend(std::make_unique<ScriptedBackend>());
+    ScreenOpen("Korvane Util", "0.92 gamma");
+    if (DbOpenAll(DbUser::Utility, sys.path())) PackDatabases(false);
+  };
+  const std::vector<std::string> oldSet = Set(pristine);
+  std::vector<std::string> newSet;
+  auto whole = [&] {
+    newSet = Set(sys);
+    ASSERT_NE(oldSet, newSet);
+  };
+  for (auto [call, err] : {std::pair{FaultCall::Create, EACCES}, {FaultCall::Write, ENOSPC}, {FaultCall::Flush, EIO},
+                           {FaultCall::Rename, EACCES}}) {
+    test::FailAtEveryCall(call, err, restore, pack, whole, [&](int n) {
+      SCOPED_TRACE("call " + std::to_string(int(call)) + " number " + std::to_string(n) + " failed");
+      ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));  // completes a swap left halfway
+      DbCloseAll();
+      const std::vector<std::string> now = Set(sys);
+      // Without its work file the list server database stays as it is and the rest is packed.
+      std::vector<std::string> listsKept = newSet;
+      listsKept[3] = oldSet[3];
+      ASSERT_TRUE(now == oldSet || now == newSet || now == listsKept);
+      if (now == oldSet) {
+        test::RunInChild(pack);  // a rerun without the fault finishes the job
+        ASSERT_EQ(Set(sys), newSet);
+      }
+    });
+  }
+  ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));
 }
 
 TEST_F(PackTest, KilledAtAnyMomentLeavesTheOldOrTheNewSet) {
