@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "confedit/importexport_menu.h"
 #include "confedit/sysconfig_menu.h"
 #include "core/failure.h"
 #include "platform/hostpath.h"
@@ -106,7 +107,7 @@ void ImportExportMenu() {
   MenuOpen();
   int choice = MenuRun();
   MenuClose();
-  if (choice != kMenuEsc) NotBuiltYet(kImportExportItems[choice - kMenuFirst]);
+  if (choice != kMenuEsc) ImportExportRun(choice - kMenuFirst);
 }
 
 void AboutKrvConf() {

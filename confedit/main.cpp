@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "confedit/area_export.h"
 #include "confedit/commandline.h"
 #include "confedit/desktop.h"
 #include "confedit/show.h"
@@ -26,6 +27,17 @@ const ToolIdentity kTool{kTitle, kTitle, 0, false, false, "KORVANE.HLP"};
   std::exit(1);
 }
 
+// Exports read the set-up as it is: nothing missing is created (a batch job run in the wrong
+// directory must fail, not export an empty list).
+int RunExport(const CommandLine& cl) {
+  if (!ConfigLoad(ConfigUser::Reader) || !DbOpenAll(DbUser::Utility, Config().systemPath)) OpenFailed();
+  const bool squish = cl.action == Action::ExportSquish;
+  const std::string file = cl.file.empty() ? (squish ? "SQUISH.CFG" : "AREAS.BBS") : cl.file;
+  const bool ok = squish ? ExportSquishConfig(file) : ExportAreasBbs(file);
+  DbCloseAll();
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,9 +50,7 @@ int main(int argc, char** argv) {
     // Checked before anything is loaded: a mistyped word must not create an empty set-up.
     case Action::Unknown: ConsoleWrite(UnknownOptionText(cl.word)); return 0;
     case Action::ExportSquish:
-    case Action::ExportAreas:
-      ConsoleWrite("\xFE " + cl.word + " is not built yet; nothing was written\n");
-      return 1;
+    case Action::ExportAreas: return RunExport(cl);
     default: break;
   }
   if (!HostHasTerminal()) {

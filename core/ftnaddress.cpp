@@ -42,6 +42,8 @@ std::string FtnAddrRelStr(const FtnAddress& reference, const FtnAddress& a) {
   if (reference.net != a.net) s = std::to_string(a.net) + "/" + std::to_string(a.node);
   else if (reference.node != a.node) s = std::to_string(a.node);
   if (a.point) s += "." + std::to_string(a.point);
+  // a node right after one of its own points (or after itself) would give no text and be lost
+  if (s.empty()) s = std::to_string(a.node);
   return s;
 }
 

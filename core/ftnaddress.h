@@ -51,7 +51,8 @@ std::optional<uint16_t> FtnParseNumber(std::string_view s);
 std::string FtnAddrToStr(const FtnAddress& a);
 // zone:net/node without point and domain.
 std::string FtnAddr3DToStr(const FtnAddress& a);
-// The address relative to a reference, as written in link lists.
+// The address relative to a reference, as written in link lists; never empty, so that it reads
+// back (completed from the reference) to the address.
 std::string FtnAddrRelStr(const FtnAddress& reference, const FtnAddress& a);
 // Parses any of the text forms; a part that is not a number from 0 to 65535 gives 0.
 FtnAddress FtnStrToAddr(std::string_view text);

@@ -82,7 +82,7 @@ TEST(KrvconfCommandLine, UsageUnknownAndExportsCreateNothing) {
   for (const char* word : {" export_areas", " EXPORT_SQUISH out.cfg"}) {
     r = RunIn(empty, std::string(KRVCONF) + word);
     EXPECT_EQ(r.exitCode, 1) << word;
-    EXPECT_NE(r.out.find("not built yet"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, kTitle + "\n" + bullet + " Unable to open/create configuration files\n") << word;
   }
   r = RunIn(empty, KRVCONF);
   EXPECT_EQ(r.exitCode, 1);  // the desktop needs a terminal
@@ -124,6 +124,25 @@ TEST_F(KrvconfDemo, ShowMatchesTheGoldenFileAndChangesNothing) {
   std::string written = demo.Read("dump.txt");
   for (size_t at; (at = written.find(demo.path())) != std::string::npos;) written.replace(at, demo.path().size(), "<DEMO>/");
   EXPECT_EQ(written, text);
+}
+
+TEST_F(KrvconfDemo, ExportsFromTheCommandLine) {
+  Outcome r = RunIn(demo, KRVCONF " EXPORT_AREAS");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, kTitle + "Exporting AREAS.BBS (AREAS.BBS)\n");
+  EXPECT_NE(demo.Read("AREAS.BBS").find("FIDO.SYSOP"), std::string::npos);
+  r = RunIn(demo, KRVCONF " export_squish sub/sq.cfg");
+  EXPECT_EQ(r.exitCode, 1) << "the directory does not exist";
+  EXPECT_EQ(r.out, kTitle + "Exporting Squish Config (sub/sq.cfg)\n\xE2\x96\xA0 Cannot open file sub/sq.cfg\n");
+  r = RunIn(demo, KRVCONF " EXPORT_SQUISH");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(demo.Read("SQUISH.CFG").find("EchoArea FIDO.SYSOP"), std::string::npos);
+  EXPECT_FALSE(demo.Exists("SQUISH.CFG.$$$"));
+  std::remove((demo / "SUBSCRIP.TDB").c_str());
+  r = RunIn(demo, KRVCONF " EXPORT_AREAS fresh.bbs");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(demo.Exists("SUBSCRIP.TDB")) << "an export creates no missing database";
+  EXPECT_FALSE(demo.Exists("fresh.bbs"));
 }
 
 TEST_F(KrvconfDemo, ShowNamesTheFileItCannotRead) {
@@ -206,7 +225,7 @@ TEST_F(KrvconfDemo, DatabaseFilesInUseBox) {
 TEST(KrvconfHelp, EveryTopicIsWritten) {
   std::ifstream in(KORV_HELP_SOURCE);
   std::string source(std::istreambuf_iterator<char>(in), {});
-  std::vector<int> topics = {1, 1000, 1001, 1500, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1021,
+  std::vector<int> topics = {1, 1000, 1001, 1500, 1501, 1502, 1503, 1504, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1021,
                              1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035,
                              1036, 1037, 1038, 1039, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1051,
                              1052, 1053, 1054, 1055, 1060, 1061, 1062, 1071, 1072, 1073, 1074, 1075, 1076, 1077,

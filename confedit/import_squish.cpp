@@ -1,0 +1,146 @@
+// Squish-style configuration import: ECHOAREA lines with their options and node lists.
+#include "confedit/area_import.h"
+#include "confedit/link_batch.h"
+#include "tdb/database.h"
+#include "tdb/ftnaka.h"
+#include "tdb/index.h"
+#include "platform/textfile.h"
+
+namespace korv::confedit {
+
+namespace {
+
+// The AKA slot holding the address; 0 when none does.
+int AkaNumber(const FtnAddress& a) {
+  for (int i = 1; i <= kAkaSetAkas; ++i)
+    if (ConfigAkaUsed(i) && FtnAddrEqual(ConfigAka(i), a)) return i;
+  return 0;
+}
+
+struct LineContext {
+  const std::string& tag;
+  uint32_t lineNr;
+  LinkBatch& links;
+  ImportView& view;
+};
+
+// "-$" followed by letters: M + digits the limit, D + digits the age, S + digits ignored.
+void SquishOption(std::string_view word, AreaRecord& rec, const LineContext& at) {
+  rec.SetByte(area::FidoBaseType, 2);
+  for (size_t i = 2; i < word.size();) {
+    const char letter = word[i++];
+    size_t end = i;
+    while (end < word.size() && word[end] >= '0' && word[end] <= '9') ++end;
+    std::optional<uint16_t> n = ReadWord(word.substr(i, end - i));
+    i = end;
+    if (letter == 'M' && n) rec.SetWord(area::FidoLimit, *n);
+    else if (letter == 'D' && n) rec.SetWord(area::FidoAge, *n);
+    else if (letter == 'S' && n) continue;
+    else {
+      at.view.Message("Unable to parse line " + std::to_string(at.lineNr) + " of Squish Config ");
+      return;
+    }
+  }
+}
+
+void NumberOption(std::string_view word, uint32_t field, const char* what, AreaRecord& rec, const LineContext& at) {
+  if (std::optional<uint16_t> n = ReadWord(word.substr(2))) rec.SetWord(field, *n);
+  else at.view.Message(std::string(what) + std::string(word) + " in " + at.tag);
+}
+
+void AkaOption(std::string_view word, AreaRecord& rec, const LineContext& at) {
+  const int aka = AkaNumber(FtnStrToAddr(word.substr(2)));
+  AkaSet akas = rec.SeenByAkas();
+  if (word[1] == 'P') {
+    if (aka == 0) return at.view.Message("Unknown alternate primary adres " + std::string(word.substr(2)) + " in " + at.tag);
+    rec.SetByte(area::OriginAka, uint8_t(aka));
+    AkaSetOnly(akas, aka);
+  } else {
+    if (aka == 0) return at.view.Message("Unknown extra Seen-By adres " + std::string(word.substr(2)) + " in " + at.tag);
+    AkaSetAdd(akas, aka);
+  }
+  rec.SetSeenByAkas(akas);
+}
+
+void NodeWord(std::string_view word, RelativeNodes& nodes, uint16_t areaNr, const LineContext& at) {
+  FtnAddress a = nodes.Next(word);
+  uint16_t userNr;
+  if (FindUserByAddress(a, userNr)) at.links.Connect(areaNr, userNr);
+  else at.view.Message("Node [" + at.tag + "] \"" + FtnAddrToStr(a) + "\" not in UserBase");
+}
+
+void ApplyWords(const std::vector<std::string>& words, uint16_t areaNr, const LineContext& at) {
+  AreaRecord rec;
+  AreaRead(areaNr, rec);
+  RelativeNodes nodes;
+  for (size_t i = 3; i < words.size(); ++i) {
+    const std::string w = Upper(words[i]);
+    if (w.rfind("-$", 0) == 0) SquishOption(w, rec, at);
+    else if (w == "-F") rec.SetByte(area::FidoBaseType, 1);
+    else if (w == "-J") rec.SetByte(area::FidoBaseType, 3);
+    else if (w == "-0") rec.SetByte(area::FidoBaseType, 0);
+    else if (w == "-S" || w == "-X") continue;
+    else if (w.rfind("-P", 0) == 0 || w.rfind("-+", 0) == 0) AkaOption(w, rec, at);
+    else if (w.rfind("-M", 0) == 0) NumberOption(w, area::FidoLimit, "Illegal number in maximum message ", rec, at);
+    else if (w.rfind("-D", 0) == 0) NumberOption(w, area::FidoAge, "Illegal number in maximum days ", rec, at);
+    else {
+      // the links change the area's chain head: write what is set so far, then read it back
+      AreaWrite(areaNr, rec);
+      NodeWord(w, nodes, areaNr, at);
+      AreaRead(areaNr, rec);
+    }
+  }
+  AreaWrite(areaNr, rec);
+}
+
+}  // namespace
+
+bool ImportSquishConfig(const std::string& file, GroupSet groups, ImportView& view) {
+  TextFileReader in;
+  if (!in.Open(file)) {
+    view.Message("Cannot open file " + file);
+    return false;
+  }
+  ReadUserBaseIndexTable();
+  ImportAreaIndex index;
+  LinkBatch links;
+  uint32_t skipped = 0;
+  std::string line;
+  for (uint32_t lineNr = 1; !view.Cancelled() && in.ReadLine(line); ++lineNr) {
+    std::vector<std::string> words = SplitWords(line);
+    if (words.empty() || Upper(words[0]) != "ECHOAREA") continue;
+    if (words.size() < 3) {
+      view.Message("Skipping invalid line " + std::to_string(lineNr));
+      continue;
+    }
+    const std::string& tag = words[1];
+    if (tag.size() > area::FidoName.max) {
+      view.Message("Skipping line " + LinePlace(file, lineNr) + ": area tag longer than 60 characters");
+      continue;
+    }
+    if (index.Find(tag) != kNilRecord) {
+      ++skipped;
+      continue;
+    }
+    AreaRecord rec = NewAreaRecord(Config().record);
+    rec.SetText(area::FidoName, tag);
+    rec.SetText(area::UsenetName, tag);
+    rec.SetText(area::FidoPath, words[2]);
+    rec.SetByte(area::FidoBaseType, 1);
+    rec.SetDword(area::Groups, groups);
+    const uint16_t areaNr = AreaAppend(rec);
+    if (areaNr == kNilRecord) {
+      view.Message(DatabaseFullText(LinePlace(file, lineNr)));
+      break;
+    }
+    index.Added(tag, areaNr);
+    ApplyWords(words, areaNr, LineContext{tag, lineNr, links, view});
+  }
+  if (in.Failed()) view.Message("Reading " + file + " failed; the import stopped there");
+  if (!links.Flush()) view.Message("Some links could not be written to the user base");
+  FreeUserIndex();
+  if (skipped) view.Message(std::to_string(skipped) + " areas already existed and were left as they were");
+  return true;
+}
+
+}  // namespace korv::confedit

@@ -1,0 +1,77 @@
+// The import/export menu on the scripted screen: the file name dialog, the group choice and
+// the result list, around the operations tested on their own elsewhere.
+#include <gtest/gtest.h>
+
+#include "confedit/desktop.h"
+#include "tests/confedit/config_fixture.h"
+#include "ui/keys.h"
+
+namespace korv {
+namespace {
+
+using namespace test;
+
+class ImportExportMenu : public ConfigScreenTest {
+ protected:
+  void SetUp() override {
+    ConfigScreenTest::SetUp();
+    PutAddress(Config().record.Span(), cfg::FidoAka(1), FtnStrToAddr("2:280/100"));
+    ASSERT_TRUE(DbOpenAll(DbUser::Editor, dir.path()));
+  }
+  // Clears the name field from its start and types a name.
+  void Name(const std::string& name) {
+    Keys({KeyPress{key::kHome, 0}, KeyPress{key::kCtrlEnd, 0}});
+    Type(name);
+  }
+  static std::string Upper(std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return s;
+  }
+  bool Shown(const std::string& text) {
+    for (int n = 1; n <= screen_->KeysRead(); ++n)
+      for (int row = 1; row <= 25; ++row)
+        if (screen_->Seen(n).Text(1, row, 80).find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(ImportExportMenu, ExportWritesTheNamedFile) {
+  Down();
+  Keys({kEnter});  // Export AREAS.BBS file
+  Name(dir / "OUT.BBS");
+  confedit::ImportExportMenu();
+  EXPECT_TRUE(Shown("Filename and path of file to export"));
+  EXPECT_NE(dir.Read("OUT.BBS").find("\r\n; AREAS.BBS\r\n"), std::string::npos) << "the name field upper-cases; the host file is found whatever its case";
+
+  Down(9);
+  Keys({kEnter});  // Export Squish like area config, into a directory that does not exist
+  Name(dir / "none/SQUISH.CFG");
+  Keys({kEsc});  // the box
+  confedit::ImportExportMenu();
+  EXPECT_TRUE(Shown("Cannot open file " + Upper(dir.path()) + "NONE/SQUISH.CFG"));
+}
+
+TEST_F(ImportExportMenu, AreasBbsImportAsksForAFileAndGroups) {
+  dir.Write("IN.BBS", "origin\nP AREA.ONE 2:280/7\n");
+  Keys({kEnter});  // Import AREAS.BBS file
+  Name(dir / "MISSING.BBS");
+  Keys({kEsc});  // "File does not exist": the dialog stays
+  Name(dir / "IN.BBS");
+  Keys({kEsc});  // no group chosen: the message, then the dialog again
+  Keys({kEsc});
+  Keys({kIns, kEnter, kEsc});  // add group A, leave
+  Keys({kEnter});  // leave the result list
+  confedit::ImportExportMenu();
+  EXPECT_TRUE(Shown("File does not exist"));
+  EXPECT_TRUE(Shown("Areas must be in at least 1 group!"));
+  EXPECT_TRUE(Shown("Import " + Upper(dir.path()) + "IN.BBS results"));
+  EXPECT_TRUE(Shown("  Node 2:280/7 is not in the UserBase"));
+  ASSERT_EQ(AreaCount(), 1u);
+  AreaRecord a;
+  AreaRead(1, a);
+  EXPECT_EQ(a.Dword(area::Groups), 1u);
+}
+
+}  // namespace
+}  // namespace korv
