@@ -20,6 +20,10 @@ class ImportView {
   virtual void Line(std::string_view text, bool highlight = false) = 0;
   // A message box the operator closes.
   virtual void Message(std::string_view text) = 0;
+  // The closing figures in a box that waits for any key.
+  virtual void Summary(std::string_view text) { Message(text); }
+  // A new text for the please-wait box the import runs under.
+  virtual void WaitText(std::string_view text) { Status(text); }
   // The progress text of the bottom row or the please-wait box.
   virtual void Status(std::string_view text) = 0;
   // Whether the operator pressed Esc since the last call.

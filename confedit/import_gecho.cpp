@@ -99,7 +99,7 @@ void ConnectGechoNodes(const Bytes& block, uint16_t nodes, uint16_t areaNr, cons
     if (a.IsEmpty()) continue;
     uint16_t userNr;
     if (FindUserByAddress(a, userNr)) links.Connect(areaNr, userNr);
-    else view.Status("Node [" + tag + "] \"" + FtnAddrToStr(a) + "\" is not in the UserBase");
+    else view.WaitText("Node [" + tag + "] \"" + FtnAddrToStr(a) + "\" is not in the UserBase");
   }
 }
 

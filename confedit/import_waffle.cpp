@@ -78,7 +78,7 @@ bool ImportNewsgroups(const std::string& file, GroupSet groups, ImportView& view
     index.Added(name, nr);
     ++created;
   }
-  view.Message("Created " + std::to_string(created) + " new areas and updated " + std::to_string(updated) + " areas.");
+  view.Summary("Created " + std::to_string(created) + " new areas and updated " + std::to_string(updated) + " areas.");
   return true;
 }
 

@@ -76,12 +76,30 @@ class BoxView : public ImportView {
  public:
   void Line(std::string_view text, bool) override { MessageShow(text); }
   void Message(std::string_view text) override { MessageShow(text); }
+  void Summary(std::string_view text) override {
+    if (ScreenHeadless()) return MessageShow(text);  // the text reaches the log
+    KeyHelpSave();
+    KeyHelpShow(" Press any key to continue");
+    WaitBoxOpen(text);
+    KeyRead();
+    AreaRestore();
+    KeyHelpRestore();
+  }
   void Status(std::string_view text) override {
     std::string row(text.substr(0, size_t(ScreenColumns())));
     row.resize(size_t(ScreenColumns()), ' ');
     WriteAtColour(1, ScreenRows(), role::kHelpBarText, row);
   }
   bool Cancelled() override { return EscPressed(); }
+};
+
+// An import under the please-wait box, whose text it may change.
+class WaitBoxView : public BoxView {
+ public:
+  void WaitText(std::string_view text) override {
+    AreaRestore();
+    WaitBoxOpen(text);
+  }
 };
 
 // The AREAS.BBS import's scrolling result list; highlighted lines are information rows.
@@ -109,7 +127,7 @@ class ResultListView : public BoxView {
 template <typename Fn>
 void WithWaitBox(const char* text, Fn fn) {
   WaitBoxOpen(text);
-  BoxView view;
+  WaitBoxView view;
   fn(view);
   AreaRestore();
 }

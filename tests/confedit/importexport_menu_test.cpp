@@ -73,5 +73,19 @@ TEST_F(ImportExportMenu, AreasBbsImportAsksForAFileAndGroups) {
   EXPECT_EQ(a.Dword(area::Groups), 1u);
 }
 
+// The newsgroups import ends with its figures in a box that waits for any key.
+TEST_F(ImportExportMenu, NewsgroupsImportEndsWithItsFigures) {
+  dir.Write("USENET", "comp.os.linux.misc /MEXP=200\nrec.radio.amateur.misc\n");
+  Down(4);
+  Keys({kEnter});  // Import Usenet NEWSGROUPS file
+  Name(dir / "USENET");
+  Keys({kIns, kEnter, kEsc});  // group A
+  Keys({KeyPress{0, 'x'}});    // any key closes the figures
+  confedit::ImportExportMenu();
+  EXPECT_TRUE(Shown("Created 2 new areas and updated 0 areas."));
+  EXPECT_TRUE(Shown(" Press any key to continue"));
+  EXPECT_EQ(AreaCount(), 2u);
+}
+
 }  // namespace
 }  // namespace korv
