@@ -265,6 +265,7 @@ LineList EncodedBody(bool base64, const std::string& file) {
       for (int k = 0; k < 76; ++k) l += kB64[rng() % 64];
       add(l);
     }
+    add("");  // the part ends
   } else {
     add("begin 644 big.bin");
     for (size_t done = 0; done < kAttachment; done += 45) {
@@ -280,6 +281,7 @@ LineList EncodedBody(bool base64, const std::string& file) {
 
 void Decode(benchmark::State& state, bool base64) {
   const std::string dir = bench::BenchDirectory(base64 ? "korvb64" : "korvuu"), file = dir + "encoded.txt";
+  std::filesystem::create_directories(dir);
   const LineList body = EncodedBody(base64, file);
   for (auto _ : state) {
     state.PauseTiming();
