@@ -1,15 +1,15 @@
 // krvtest: shows what the gateway's routing engine would do with a netmail or an e-mail.
+#include <string>
+
 #include "platform/cp437.h"
+#include "core/failure.h"
 #include "core/log.h"
-#include "routing/email.h"
-#include "routing/routefile.h"
-#include "routing/routetables.h"
-#include "tdb/index.h"
-#include "tdb/listindex.h"
+#include "routing/tester_batch.h"
+#include "routing/tester_menu.h"
+#include "routing/tester_sim.h"
+#include "runtime/ftnserial.h"
 #include "runtime/startup.h"
-#include "ui/keyboard.h"
-#include "ui/keyhelp.h"
-#include "ui/keys.h"
+#include "runtime/version.h"
 #include "ui/screen_backend.h"
 
 namespace {
@@ -18,28 +18,47 @@ using namespace korv;
 
 const ToolIdentity kTool{"KrvTest for Korvane", "KrvTest", 12, true, false};
 
-}  // namespace
+const char kUsage[] =
+    "Usage: krvtest            the tester's menu (needs a terminal)\n"
+    "       krvtest -b FILE    one simulation per line of FILE (\"-\": standard input)\n"
+    "       krvtest -h         this text\n"
+    "\n"
+    "Batch lines, fields separated by \"|\":\n"
+    "  N|from user|from AKA|to user|to AKA|To: line    a netmail\n"
+    "  E|rmail|To:|From:                               an e-mail\n"
+    "Empty lines and lines beginning with \"#\" are skipped. Each simulation's decisions are\n"
+    "printed after a line \"== N\", N being its line number, and go to the log as usual.\n"
+    "Every line is checked first: a bad line is named with its number and nothing is routed.\n"
+    "Exit code 0, or 1 for a bad line or when the system cannot be opened.\n";
 
-int main() {
+int Interactive() {
   StartupBegin(kTool);
   if (!HostHasTerminal()) {
     ConsoleWrite("\xFE KrvTest needs a terminal\n");
     return 1;
   }
   StartupOpen(kTool, true);
-  // The area index too, so that MAP-AREA statements can find their areas.
-  ReadUserBaseIndexTable();
-  ReadAreaBaseIndexTable();
-  InitRoutingTable();
-  ListIndexBuild();
-  InstallMailSide();
+  tester::BuildTesterTables();
   LogClose();
-  LogTimed("The tester's menu is not available in this build; press Esc to end");
-  KeyHelpSave();
-  KeyHelpShow(" ^Esc~ end program");
-  while (KeyRead() != key::kEsc) {
-  }
-  KeyHelpRestore();
-  ReleaseRoutingTables();
+  tester::MenuMode();
+  tester::ReleaseTesterTables();
   StartupEnd(kTool);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) return Interactive();
+  const std::string first = argv[1];
+  if (argc == 2 && (first == "-h" || first == "--help")) {
+    ConsoleWrite(kUsage);
+    return 0;
+  }
+  if (argc == 3 && first == "-b") {
+    InstallCrashHandler("KrvTest", kVersion);
+    FtnSeedSerial();
+    return tester::RunBatch(argv[2]);
+  }
+  ConsoleWrite(std::string("krvtest: unknown arguments; krvtest -h shows the usage\n"));
+  return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <vector>
 
 #include "msgbase/jam_area.h"
@@ -185,13 +186,28 @@ bool NameGroups() {
   return true;
 }
 
+// A few statements of each kind, so that krvtest shows real decisions at once.
+bool WriteRouteFile(const std::string& dir) {
+  std::ofstream out(dir + "ROUTE.TDB", std::ios::binary);
+  out << "; Routing of the demo system; try it with krvtest\r\n"
+         "ROUTE-FIDO 2:280/100 1:*\r\n"
+         "ROUTE-FIDO 2:280/100 3:*\r\n"
+         "ROUTE-UUCP smtpgate example.org\r\n"
+         "ROUTE-UUCP newshub news.example\r\n"
+         "MAP-FIDO \"Sysop\" \"Demo Sysop\"\r\n"
+         "MAP-FIDO \"Postmaster\" \"Demo Sysop\"\r\n"
+         "MAP-UUCP info@korvane.example \"Demo Sysop\"%2:280/1\r\n"
+         "MAP-UUCP carla@korvane.example \"Carla Point\"%2:280/1.5\r\n";
+  return bool(out.flush());
+}
+
 }  // namespace
 
 bool FillDemoSystem(const std::string& dir) {
   SetUpConfig();
   return NameGroups() && AddAreas(dir) && AddUsers() &&
          AddList("korvane-users", "Users of the gateway", {"anna@korvane.example", "bert@example.org"}) &&
-         AddList("sysops", "Sysops of net 280", {"sysop@korvane.example"});
+         AddList("sysops", "Sysops of net 280", {"sysop@korvane.example"}) && WriteRouteFile(dir);
 }
 
 }  // namespace korv::demo
