@@ -25,7 +25,7 @@ bool WholeNumber(std::string_view s) { return !s.empty() && s.find_first_not_of(
 
 std::string CreatedBy() { return std::string("; Created by ") + kProductName + " " + kVersion + kEol; }
 
-// The base specification of an area line, always followed by at least one blank.
+// The base entry of an area line, always followed by at least one blank.
 std::string BaseSpec(const AreaRecord& a) {
   const std::string path = a.Text(area::FidoPath);
   switch (a.Byte(area::FidoBaseType)) {

@@ -22,7 +22,7 @@ std::string TagProblem(std::string_view tag) {
   return "";
 }
 
-// A new area for the line's base specification, with its result-list label.
+// A new area for the line's base entry, with its result-list label.
 AreaRecord AreaFromSpec(const std::string& spec, const std::string& tag, GroupSet groups, std::string& label) {
   AreaRecord rec = NewAreaRecord(Config().record);
   rec.SetText(area::FidoName, tag);
