@@ -39,13 +39,14 @@ std::string LineHolding(std::string_view pattern, std::initializer_list<std::str
   return {};
 }
 
-// The first entry from `first` on that fits: the exact (or contained) pattern found through the
-// index, or an earlier ...FROM entry whose pattern one of the header lines holds.
+// The first entry that fits: the exact (or contained) pattern found through the index, or an
+// earlier ...FROM entry (fromEntries: their places, in list order) whose pattern one of the
+// header lines holds.
 template <typename Entry>
-const Entry* FirstFitting(const std::vector<Entry>& list, uint32_t indexed,
+const Entry* FirstFitting(const std::vector<Entry>& list, uint32_t indexed, const std::vector<uint32_t>& fromEntries,
                           std::initializer_list<std::string_view> lines, std::string& fromLine) {
-  for (uint32_t i = 0; i < list.size() && i < indexed; ++i) {
-    if (!list[i].from) continue;
+  for (uint32_t i : fromEntries) {
+    if (i >= indexed) break;
     fromLine = LineHolding(list[i].pattern, lines);
     if (!fromLine.empty()) return &list[i];
   }
@@ -55,7 +56,7 @@ const Entry* FirstFitting(const std::vector<Entry>& list, uint32_t indexed,
 bool TrySave(const std::string& to) {
   const InternetFields& f = Msg().internet;
   std::string line;
-  const SaveEntry* e = FirstFitting(RouteTables().saves, FirstSaveFor(UpperText(to)),
+  const SaveEntry* e = FirstFitting(RouteTables().saves, FirstSaveFor(UpperText(to)), SaveFromEntries(),
                                     {f.replyToLine, f.senderLine, f.fromLine}, line);
   if (!e) return false;
   LogTimed(e->from ? "Mail SAVEFROM for " + line : "Mail SAVE for " + to);
@@ -66,7 +67,7 @@ bool TrySave(const std::string& to) {
 bool TryBounce(const std::string& to) {
   const InternetFields& f = Msg().internet;
   std::string line;
-  const BounceEntry* e = FirstFitting(RouteTables().bounces, FirstBounceIn(UpperText(to)),
+  const BounceEntry* e = FirstFitting(RouteTables().bounces, FirstBounceIn(UpperText(to)), BounceFromEntries(),
                                       {f.fromLine, f.senderLine, f.replyToLine}, line);
   if (!e) return false;
   LogTimed(e->from ? "Mail BOUNCEFROM for " + line : "Mail BOUNCE for " + to);

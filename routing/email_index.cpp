@@ -18,10 +18,18 @@ std::string Key(char kind, std::string_view a, std::string_view b = {}) {
   return std::string(1, kind) + std::string(a) + '\x01' + std::string(b);
 }
 
+// Looked up by views into the address: no text is copied per lookup.
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using PatternMap = std::unordered_map<std::string, uint32_t, ViewHash, std::equal_to<>>;
+
 struct MailIndexes {
   std::unordered_map<std::string, std::vector<uint32_t>> mapUucp;
   std::unordered_map<std::string, uint32_t> save;
-  std::map<size_t, std::unordered_map<std::string, uint32_t>> bounceByLength;
+  std::map<size_t, PatternMap> bounceByLength;
+  std::vector<uint32_t> saveFrom, bounceFrom;  // the ...FROM entries, in list order
 };
 MailIndexes g_idx;
 
@@ -47,12 +55,19 @@ void BuildMailIndexes() {
   g_idx = MailIndexes{};
   IndexMapUucp();
   const RoutingTables& t = RouteTables();
-  for (uint32_t i = 0; i < t.saves.size(); ++i)
-    if (!t.saves[i].from && !t.saves[i].pattern.empty()) g_idx.save.emplace(t.saves[i].pattern, i);
-  for (uint32_t i = 0; i < t.bounces.size(); ++i)
-    if (!t.bounces[i].from && !t.bounces[i].pattern.empty())
+  for (uint32_t i = 0; i < t.saves.size(); ++i) {
+    if (t.saves[i].from) g_idx.saveFrom.push_back(i);
+    else if (!t.saves[i].pattern.empty()) g_idx.save.emplace(t.saves[i].pattern, i);
+  }
+  for (uint32_t i = 0; i < t.bounces.size(); ++i) {
+    if (t.bounces[i].from) g_idx.bounceFrom.push_back(i);
+    else if (!t.bounces[i].pattern.empty())
       g_idx.bounceByLength[t.bounces[i].pattern.size()].emplace(t.bounces[i].pattern, i);
+  }
 }
+
+const std::vector<uint32_t>& SaveFromEntries() { return g_idx.saveFrom; }
+const std::vector<uint32_t>& BounceFromEntries() { return g_idx.bounceFrom; }
 
 std::vector<uint32_t> MapUucpCandidates(const std::string& u, const std::string& d) {
   std::vector<uint32_t> out;
@@ -74,7 +89,8 @@ uint32_t FirstBounceIn(const std::string& a) {
   for (const auto& [length, patterns] : g_idx.bounceByLength) {
     if (length > a.size()) break;
     for (size_t at = 0; at + length <= a.size(); ++at)
-      if (const auto it = patterns.find(a.substr(at, length)); it != patterns.end()) best = std::min(best, it->second);
+      if (const auto it = patterns.find(std::string_view(a).substr(at, length)); it != patterns.end())
+        best = std::min(best, it->second);
   }
   return best;
 }

@@ -17,5 +17,8 @@ std::vector<uint32_t> MapUucpCandidates(const std::string& upperUser, const std:
 uint32_t FirstSaveFor(const std::string& upperAddress);
 // The first BOUNCE entry (not BOUNCEFROM) whose pattern occurs in the address; UINT32_MAX when none.
 uint32_t FirstBounceIn(const std::string& upperAddress);
+// The SAVEFROM and BOUNCEFROM entries, by their places in their lists, in list order.
+const std::vector<uint32_t>& SaveFromEntries();
+const std::vector<uint32_t>& BounceFromEntries();
 
 }  // namespace korv
