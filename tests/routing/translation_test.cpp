@@ -300,6 +300,7 @@ TEST(MailTexts, RfcDatesToFts) {
 }
 
 TEST(MailTexts, NamesFromHeaders) {
+  ConfigSetDefaults(Config().record);  // "_" separates the words of a name
   const std::tuple<const char*, size_t, const char*> cases[] = {
       {"From: jp@x.org (Jean-Pierre Dupont)", 5, "Jean"},
       {"From: \"Joe Smith\" <joe@x.org>", 5, "Joe Smith"},
