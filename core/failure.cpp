@@ -21,6 +21,8 @@ void ShutdownScreen() {
 }
 
 void ReportDosError(uint8_t code, std::string_view text) {
+  // The fatal ones end the run: the log keeps what failed before the screen says why.
+  if (code == 4 || code == 101) LogTimed(std::string(text) + " (dos=" + std::to_string(code) + ")");
   if (code == 4) FatalExit("Not enough file handles! Please lower \"Max. open handles\" in KrvConf!!");
   if (code == 101) FatalExit("Dos Reported a disk I/O error, possible Disk Full?");
   const char* suffix = code == 2 ? ":File not found"

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/log.h"
 #include "platform/filelock.h"
@@ -63,6 +64,11 @@ void BaseRewrite::CloseAll() {
   }
 }
 
+bool BaseRewrite::Failed(const std::string& file) {
+  problem_ = "cannot write " + file + ": " + std::strerror(errno);
+  return false;
+}
+
 int BaseRewrite::Create(std::string_view workExt, std::string_view targetExt, bool locked) {
   if (!Known(workExt, targetExt)) {
     errno = EINVAL;
@@ -70,7 +76,10 @@ int BaseRewrite::Create(std::string_view workExt, std::string_view targetExt, bo
   }
   const std::string work = base_ + std::string(workExt);
   int fd = CreateFile(work, CreateMode::Truncate);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    Failed(work);
+    return -1;
+  }
   if (locked) LockFirstByte(fd);
   work_.push_back({work, base_ + std::string(targetExt), fd});
   return fd;
@@ -79,12 +88,13 @@ int BaseRewrite::Create(std::string_view workExt, std::string_view targetExt, bo
 bool BaseRewrite::WriteWhole(std::string_view workExt, std::string_view targetExt, std::string_view bytes,
                              bool locked) {
   int fd = Create(workExt, targetExt, locked);
-  return fd >= 0 && WriteAll(fd, bytes.data(), bytes.size()) && FlushFd(fd);
+  if (fd < 0) return false;
+  return (WriteAll(fd, bytes.data(), bytes.size()) && FlushFd(fd)) || Failed(work_.back().name);
 }
 
 bool BaseRewrite::Flush() {
   for (const Work& w : work_)
-    if (!FlushFd(w.fd)) return false;
+    if (!FlushFd(w.fd)) return Failed(w.name);
   return true;
 }
 

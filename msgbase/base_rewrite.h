@@ -39,6 +39,8 @@ class BaseRewrite {
   bool Commit(SwapFailure& failure);
   // Removes the work files (an abandoned rewrite).
   void Discard();
+  // What the last failed create, write or flush of a work file was: the file and why.
+  const std::string& Problem() const { return problem_; }
 
  private:
   struct Work {
@@ -46,9 +48,11 @@ class BaseRewrite {
     int fd;
   };
   void CloseAll();
+  bool Failed(const std::string& file);
 
   std::string base_;
   std::vector<Work> work_;
+  std::string problem_;
 };
 
 }  // namespace korv

@@ -128,7 +128,7 @@ bool JamBase::ReadBaseHeader() { return PreadAll(jhr_, header_.bytes.data(), jam
 
 bool JamBase::WriteBaseHeader() {
   header_.SetDword(jambase::ModCounter, header_.Dword(jambase::ModCounter) + 1);
-  return pwrite(jhr_, header_.bytes.data(), jambase::kSize, 0) == jambase::kSize;
+  return PwriteAll(jhr_, header_.bytes.data(), jambase::kSize, 0);
 }
 
 // A lock awaited while another program rewrote the base is a lock on files that are no longer
@@ -158,7 +158,7 @@ bool JamBase::ReadMsgHeader(uint32_t offset, JamMsgHeader& h) const {
 }
 
 bool JamBase::WriteMsgHeader(uint32_t offset, const JamMsgHeader& h) {
-  return offset >= jambase::kSize && pwrite(jhr_, h.bytes.data(), jamhdr::kSize, offset) == jamhdr::kSize;
+  return offset >= jambase::kSize && PwriteAll(jhr_, h.bytes.data(), jamhdr::kSize, offset);
 }
 
 bool JamBase::ReadMessage(uint32_t offset, JamMsgHeader& h, std::string& subfields) const {

@@ -33,7 +33,11 @@ JamLastReadStatus JamReadLastRead(std::string_view base, std::string_view area, 
   bool ok = fstat(fd, &st) == 0 && st.st_size % jamlr::kSize == 0;
   if (ok) {
     bytes.resize(static_cast<size_t>(st.st_size));
-    ok = ReadFull(fd, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
+    if (ReadFull(fd, bytes.data(), bytes.size()) != static_cast<long>(bytes.size())) {
+      ReportDosError(DosErrorFromErrno(errno ? errno : EIO), "[JAM] Cannot read " + file);
+      close(fd);
+      return JamLastReadStatus::Unusable;
+    }
   }
   close(fd);
   if (!ok) {
@@ -61,7 +65,7 @@ bool JamWriteLastRead(std::string_view base, std::string_view area, const std::v
     PutDword(b, jamlr::UserId, records[i].userId);
     PutDword(b, jamlr::LastRead, records[i].lastRead);
     PutDword(b, jamlr::HighRead, records[i].highRead);
-    ok = pwrite(fd, b, sizeof b, static_cast<off_t>(i * jamlr::kSize)) == static_cast<ssize_t>(sizeof b);
+    ok = PwriteAll(fd, b, sizeof b, uint64_t(i) * jamlr::kSize);
   }
   int err = errno;
   if (fd >= 0) close(fd);

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "core/ftnaddress.h"
 #include "core/log.h"
+#include "platform/hostfile.h"
 #include "runtime/msgtext.h"
 
 namespace korv {
@@ -17,9 +19,10 @@ constexpr uint64_t kBlock = 1 << 20;
 
 bool ReadBlock(int fd, std::vector<uint8_t>& block, uint64_t offset, uint64_t count) {
   block.resize(count);
-  ssize_t n = pread(fd, block.data(), count, static_cast<off_t>(offset));
-  block.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return block.size() == count;
+  if (PreadAll(fd, block.data(), count, offset)) return true;
+  if (errno == 0) errno = EIO;  // the file ended early: it shrank under us
+  block.clear();
+  return false;
 }
 
 }  // namespace
@@ -76,7 +79,9 @@ bool JamHeaderWalker::Have(uint64_t offset, uint64_t count) {
   if (offset + count > end_) return false;
   if (offset >= blockStart_ && offset + count <= blockStart_ + block_.size()) return true;
   blockStart_ = offset;
-  return ReadBlock(b_.Jhr(), block_, offset, std::min(end_ - offset, std::max(kBlock, count)));
+  if (ReadBlock(b_.Jhr(), block_, offset, std::min(end_ - offset, std::max(kBlock, count)))) return true;
+  failed_ = true;
+  return false;
 }
 
 // Positions the walk at the next signature at or after from.

@@ -47,8 +47,11 @@ class JamIndexWalker {
 class JamHeaderWalker {
  public:
   explicit JamHeaderWalker(const JamBase& b);
-  // The next header and its subfields; false at the end of the file.
+  // The next header and its subfields; false at the end of the file or when a read failed.
   bool Next(JamMessage& m);
+  // Whether the walk stopped on a read error (errno set) rather than at the end: the rest of the
+  // file is unknown, never empty.
+  bool Failed() const { return failed_; }
   // Headers passed over so far.
   uint32_t Skipped() const { return skipped_; }
 
@@ -62,6 +65,7 @@ class JamHeaderWalker {
   uint64_t next_ = jambase::kSize;
   uint64_t end_;
   uint32_t skipped_ = 0;
+  bool failed_ = false;
 };
 
 // The text of a message; false (reported with the area name) when it lies beyond the end of the

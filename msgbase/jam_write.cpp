@@ -122,7 +122,7 @@ JamMsgHeader Header(const std::vector<JamSubfield>& s, uint32_t subfieldLength, 
 }
 
 bool PwriteAt(int fd, const std::string& bytes, uint64_t offset) {
-  return pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
+  return PwriteAll(fd, bytes.data(), bytes.size(), offset);
 }
 
 // Text, then header with subfields, then index record, then base header: the index never names
@@ -179,7 +179,7 @@ void Restore(JamBase& b, const Snapshot& s) {
   b.Header() = s.header;
   bool ok = ftruncate(b.Jhr(), off_t(s.jhr)) == 0 && ftruncate(b.Jdt(), off_t(s.jdt)) == 0 &&
             ftruncate(b.Jdx(), off_t(s.jdx)) == 0 &&
-            pwrite(b.Jhr(), s.header.bytes.data(), jambase::kSize, 0) == jambase::kSize;
+            PwriteAll(b.Jhr(), s.header.bytes.data(), jambase::kSize, 0);
   if (!ok) LogTimed("[JAM] Unable to take back a failed save in " + b.AreaName());
 }
 

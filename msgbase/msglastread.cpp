@@ -70,7 +70,7 @@ bool MsgWriteLastRead(std::string_view directory, uint16_t number) {
   }
   // Only the first word: the words of other users after it stay.
   uint8_t b[2] = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)};
-  bool ok = pwrite(o.fd, b, 2, 0) == 2 && FlushFd(o.fd);
+  bool ok = PwriteAll(o.fd, b, 2, 0) && FlushFd(o.fd);
   int err = errno;
   close(o.fd);
   if (!ok) ReportDosError(DosErrorFromErrno(err, IoDirection::Write), "[MsgWriteLastRead] Unable to update " + file);

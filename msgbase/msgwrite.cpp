@@ -38,7 +38,7 @@ bool Fail(std::string_view text, IoDirection dir = IoDirection::Write) {
 
 bool WriteWord(int fd, uint32_t offset, uint16_t value) {
   uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-  return pwrite(fd, b, 2, offset) == 2;
+  return PwriteAll(fd, b, 2, offset);
 }
 
 }  // namespace

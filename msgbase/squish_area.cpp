@@ -65,6 +65,13 @@ SquishBackups SquishSettleBackups(std::string_view basePath, std::string_view na
   return SquishBackups::Restored;
 }
 
+// A creation cut short (a kill, a full disk) leaves a data file without a whole header, or with
+// nothing but its header and no index: no message can be in it, and the creation is done again.
+bool SquishBase::CreationCutShort(std::string_view base) {
+  const uint64_t size = FileSize(SquishDataFile(base));
+  return size < sqbase::kSize || (size == sqbase::kSize && !PathExists(SquishIndexFile(base)));
+}
+
 SquishOpened SquishBase::Open(const AreaRecord& area) {
   const std::string base = SquishBasePath(area);
   if (IsOpen() && indexed_ && base == base_) return SquishOpened::Opened;
@@ -80,7 +87,7 @@ SquishOpened SquishBase::Open(const AreaRecord& area) {
   }
   std::string host;
   bool exists = false;
-  if (LocateFile(SquishDataFile(base), host, exists) && !exists) {
+  if (LocateFile(SquishDataFile(base), host, exists) && (!exists || CreationCutShort(base))) {
     LogTimed("Creating squish areafile for " + area.Text(area::FidoName));
     base_ = base;
     if (Create(area)) return SquishOpened::Created;
@@ -123,7 +130,11 @@ bool SquishBase::Create(const AreaRecord& area) {
   using namespace sqbase;
   const std::string data = SquishDataFile(base_);
   fd_ = CreateFile(data, CreateMode::Exclusive);
-  if (fd_ < 0 && errno == EEXIST) return OpenExisting(std::string(base_));  // another program was quicker
+  const bool ours = fd_ >= 0;
+  if (fd_ < 0 && errno == EEXIST) {
+    if (!CreationCutShort(base_)) return OpenExisting(std::string(base_));  // another program was quicker
+    fd_ = korv::OpenExisting(data);
+  }
   if (fd_ < 0) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[CreateSquish] Unable to create base " + data);
     return false;
@@ -147,9 +158,9 @@ bool SquishBase::Create(const AreaRecord& area) {
     ok = ifd >= 0 && index_.Load(SquishIndexFile(base_), base_);
   }
   if (ok) return true;
+  if (ours || CreationCutShort(base_)) RemoveFile(data);
   close(fd_);
   fd_ = -1;
-  RemoveFile(data);
   return false;
 }
 

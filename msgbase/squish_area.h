@@ -73,6 +73,7 @@ class SquishBase {
 
  private:
   bool Create(const AreaRecord& area);
+  static bool CreationCutShort(std::string_view base);
   bool LoadHeader();
   bool CheckHeader();
   bool Replaced() const;

@@ -1,6 +1,7 @@
 #include "msgbase/squish_frames.h"
 
 #include "core/log.h"
+#include "platform/hostfile.h"
 
 namespace korv {
 
@@ -59,6 +60,22 @@ bool Unlink(SquishBase& b, const SquishFrame& f, Neighbours& n, uint32_t firstFi
   return true;
 }
 
+// A save cut short after it linked its frame behind the last one and before the base header
+// counted it (a kill, a full disk) leaves the last frame pointing at a frame past the end of the
+// base that points back. The link is taken back and the space used again: that message was
+// never reported saved, so its source still holds it.
+bool TakeBackCutShortAppend(SquishBase& b, SquishFrame& last) {
+  const uint32_t next = last.header.Dword(sqframe::Next);
+  SquishFrameHeader cut;
+  if (next < b.Header().Dword(sqbase::EndFrame) || next + uint64_t{sqframe::kSize} > FileSize(b.DataFd()) ||
+      !b.ReadFrame(next, cut) || cut.Dword(sqframe::Id) != sqframe::kFrameId || cut.Dword(sqframe::Prev) != last.offset)
+    return Mingled(b);
+  last.header.SetDword(sqframe::Next, 0);
+  if (!b.WriteFrame(last.offset, last.header)) return false;
+  LogTimed("[Squish] Took back a message whose save was cut short in " + b.Base());
+  return true;
+}
+
 }  // namespace
 
 bool SquishFindRoom(SquishBase& b, uint32_t length, SquishRoom& room) {
@@ -87,7 +104,7 @@ bool SquishCanLinkLast(SquishBase& b) {
   SquishFrame old;
   if (last == 0) return true;
   if (!LoadMember(b, last, SquishChain::Messages, old)) return false;
-  return old.header.Dword(sqframe::Next) == 0 || Mingled(b);
+  return old.header.Dword(sqframe::Next) == 0 || TakeBackCutShortAppend(b, old);
 }
 
 bool SquishTakeFree(SquishBase& b, const SquishFrame& f) {
@@ -102,7 +119,7 @@ bool SquishLinkLast(SquishBase& b, uint32_t offset, SquishFrameHeader& frame) {
   SquishFrame old;
   if (last != 0) {
     if (!LoadMember(b, last, SquishChain::Messages, old)) return false;
-    if (old.header.Dword(sqframe::Next) != 0) return Mingled(b);
+    if (old.header.Dword(sqframe::Next) != 0 && !TakeBackCutShortAppend(b, old)) return false;
   }
   frame.SetDword(sqframe::Prev, last);
   frame.SetDword(sqframe::Next, 0);

@@ -72,7 +72,7 @@ bool SquishIndex::Write(std::string_view file, std::string_view base) {
     for (size_t i = clean_; i < records_.size(); ++i)
       PutIndexRecord(std::span(bytes).subspan((i - clean_) * sqidx::kSize, sqidx::kSize), records_[i]);
     const off_t at = static_cast<off_t>(clean_ * sqidx::kSize);
-    ok = pwrite(fd, bytes.data(), bytes.size(), at) == static_cast<ssize_t>(bytes.size()) &&
+    ok = PwriteAll(fd, bytes.data(), bytes.size(), uint64_t(at)) &&
          ftruncate(fd, at + static_cast<off_t>(bytes.size())) == 0;
   }
   int err = errno;

@@ -18,28 +18,34 @@ namespace korv {
 namespace {
 
 // The records of the old index file as they are (a partial last record left out); none when
-// the file is missing or larger than any index of this data file could be.
-std::vector<SquishIndexRecord> OldIndex(const SquishBase& b) {
-  std::vector<SquishIndexRecord> records;
+// the file is missing or larger than any index of this data file could be. False (reported)
+// when it cannot be read: its UMSGIDs would be lost with it.
+bool OldIndex(const SquishBase& b, std::vector<SquishIndexRecord>& records) {
   const std::string file = SquishIndexFile(b.Base());
   const uint64_t size = FileSize(file), most = FileSize(b.DataFd()) / sqframe::kSize * sqidx::kSize;
   int fd = size <= most ? OpenForReading(file) : -1;
-  if (fd < 0) return records;
+  if (fd < 0) return true;
   std::vector<uint8_t> bytes(size / sqidx::kSize * sqidx::kSize);
-  if (PreadAll(fd, bytes.data(), bytes.size(), 0))
-    for (size_t at = 0; at < bytes.size(); at += sqidx::kSize)
-      records.push_back(GetIndexRecord(std::span(bytes).subspan(at, sqidx::kSize)));
+  const bool read = PreadAll(fd, bytes.data(), bytes.size(), 0);
+  const int err = errno;
   close(fd);
-  return records;
+  if (!read) {
+    ReportDosError(DosErrorFromErrno(err ? err : EIO), "[Squish] Unable to read the index file of " + b.Base());
+    return false;
+  }
+  for (size_t at = 0; at < bytes.size(); at += sqidx::kSize)
+    records.push_back(GetIndexRecord(std::span(bytes).subspan(at, sqidx::kSize)));
+  return true;
 }
 
-// The records of the message chain; false when the chain is damaged (reported). Readers keep
+// The records of the message chain; false when the chain is damaged or unreadable (reported). Readers keep
 // their last-read pointers and reply links by UMSGID, so the old index's UMSGIDs stay as long
 // as it agrees with the chain (the same frame at the same place, rising numbers); from the first
 // record where it does not, the messages get new ones from the header's counter.
 bool Collect(SquishBase& b, std::vector<SquishIndexRecord>& records) {
   SquishBaseHeader& h = b.Header();
-  const std::vector<SquishIndexRecord> old = OldIndex(b);
+  std::vector<SquishIndexRecord> old;
+  if (!OldIndex(b, old)) return false;
   SquishWalker walk(b.DataFd(), b.FrameLimit(), h.Dword(sqbase::FirstFrame), SquishChain::Messages, b.Base());
   SquishFrame frame;
   SquishMsgHeader msg;

@@ -46,9 +46,8 @@ bool SquishWalker::Next(SquishFrame& frame, SquishMsgHeader* header) {
   if (next_ < sqbase::kSize || uint64_t{next_} + sqframe::kSize > limit_ || steps_ >= maxSteps_) return Breach();
   uint8_t bytes[sqframe::kSize + sqmsg::kSize];
   const size_t want = header ? sizeof bytes : sqframe::kSize;
-  ssize_t got = pread(fd_, bytes, want, next_);
-  if (got != static_cast<ssize_t>(want)) {
-    if (got < 0) ReportDosError(DosErrorFromErrno(errno), "[SquishLoadFrame] Error reading frame from " + base_ + ".SQD");
+  if (!PreadAll(fd_, bytes, want, next_)) {
+    if (errno != 0) ReportDosError(DosErrorFromErrno(errno), "[SquishLoadFrame] Error reading frame from " + base_ + ".SQD");
     return Breach();
   }
   frame.offset = next_;

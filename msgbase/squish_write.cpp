@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -144,7 +145,7 @@ bool SavePart(SquishBase& b, const SquishPlan& p, size_t k) {
     return Fail("[SquishSaveMessage] Unable to allocate new message frame");
   if ((room.reused && !SquishCanTakeFree(b, room.free)) || !SquishCanLinkLast(b))
     return Fail("[SquishSaveMessage] Unable to allocate new message frame");
-  if (pwrite(b.DataFd(), bytes.data(), bytes.size(), off_t{room.offset} + sqframe::kSize) != ssize_t(bytes.size())) {
+  if (!PwriteAll(b.DataFd(), bytes.data(), bytes.size(), uint64_t{room.offset} + sqframe::kSize)) {
     int err = errno;
     if (!room.reused && ftruncate(b.DataFd(), room.offset) != 0) err = errno;
     ReportDosError(DosErrorFromErrno(err ? err : ENOSPC, IoDirection::Write), "[SquishSaveMessage] Error while writing body");
@@ -162,7 +163,10 @@ bool SavePart(SquishBase& b, const SquishPlan& p, size_t k) {
   if (!room.reused) h.SetDword(sqbase::EndFrame, uint32_t(room.offset + sqframe::kSize + bytes.size()));
   h.SetDword(sqbase::NumMsgs, h.Dword(sqbase::NumMsgs) + 1);
   h.SetDword(sqbase::HighMsg, h.Dword(sqbase::HighMsg) + 1);
-  const uint32_t uid = h.Dword(sqbase::NextUid);
+  // A header whose counter fell behind the index (its write failed after a rebuilt index took
+  // its place) must not hand out a UMSGID twice.
+  const auto& records = b.Index().Records();
+  const uint32_t uid = std::max(h.Dword(sqbase::NextUid), records.empty() ? 0 : records.back().umsgid + 1);
   h.SetDword(sqbase::NextUid, uid + 1);
   if (!b.WriteHeader()) return false;
   b.Index().Append({room.offset, uid, SquishHash(Msg().toName)});

@@ -1,11 +1,11 @@
 // Failures injected into the host layer's file calls, so that tests can make the Nth write,
-// flush, rename or create fail and see that nothing is lost. Off unless a test arms it.
+// flush, rename, create or read fail and see that nothing is lost. Off unless a test arms it.
 #pragma once
 #include <cstdint>
 
 namespace korv {
 
-enum class FaultCall { Create, Write, Flush, Rename, kCount };
+enum class FaultCall { Create, Write, Flush, Rename, Read, kCount };
 
 // From now on the nth call (counted from 1) of that kind fails with err; 0 disarms.
 void FaultArm(FaultCall call, int nth, int err);

@@ -198,6 +198,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }
 
 long ReadFull(int fd, void* data, size_t size) {
+  if (FaultStrikes(FaultCall::Read)) return -1;
   char* p = static_cast<char*>(data);
   size_t got = 0;
   while (got < size) {
@@ -232,6 +233,7 @@ uint64_t FileSize(std::string_view stored) {
 }
 
 bool PreadAll(int fd, void* data, size_t size, uint64_t offset) {
+  if (FaultStrikes(FaultCall::Read)) return false;
   ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
   if (n == static_cast<ssize_t>(size)) return true;
   if (n >= 0) errno = 0;

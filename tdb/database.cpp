@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
@@ -33,11 +34,20 @@ struct DbState {
   DbUser user = DbUser::Utility;
   GroupSet writable = kAllGroups;
   DbNotifier notifier = nullptr;
+  uint32_t readFailures = 0;  // reads of an existing record that failed since the open
 };
 
 DbState g_db;
 
 int Slot(DbIndex i) { return g_db.slots[i]; }
+
+// A record that cannot be read ends the run; a read error (not a short file) is logged first, so
+// that the log says it was the disk and not the database.
+[[noreturn]] void RecordFatal(DbIndex i, uint32_t n, const char* text) {
+  if (errno != 0)
+    LogTimed("Unable to read record " + std::to_string(n) + " of " + kDatabaseFiles[i].name + ": " + std::strerror(errno));
+  FatalExit(text);
+}
 const char* Name(DbIndex i) { return kDatabaseFiles[i].name; }
 
 void Print(const std::string& cp437) { ConsoleWrite(cp437); }
@@ -111,6 +121,7 @@ std::string RecordText(DbIndex i, uint32_t n) {
 bool ReadOrReport(DbIndex i, uint32_t n, std::span<uint8_t> buffer, const char* routine) {
   if (n == kNilRecord) return false;
   if (RecRead(Slot(i), n, buffer)) return true;
+  if (n <= Count(i)) ++g_db.readFailures;
   DbReport(routine, "Cannot read " + RecordText(i, n));
   return false;
 }
@@ -143,6 +154,8 @@ Rec BlankRecord(uint32_t deleted, uint32_t link) {
 
 void DbSetNotifier(DbNotifier fn) { g_db.notifier = fn; }
 
+uint32_t DbReadFailures() { return g_db.readFailures; }
+
 void DbReport(std::string_view routine, std::string_view text) {
   if (g_db.user == DbUser::Editor) {
     if (g_db.notifier) g_db.notifier(text);
@@ -158,6 +171,7 @@ void DbIntegrityError() {
 bool DbOpenAll(DbUser user, std::string_view systemPath) {
   DbCloseAll();
   g_db.user = user;
+  g_db.readFailures = 0;
   const std::string dir = WithTrailingSeparator(TrimRight(systemPath));
   if (!DbCompleteInterruptedSwaps(dir)) return false;
   for (DbIndex i : {kArea, kSubscr, kUser, kGroup, kList}) {
@@ -202,7 +216,8 @@ bool AreaRead(uint32_t n, AreaRecord& rec) {
     rec = BlankRecord<AreaRecord>(area::Deleted, area::FirstSubscription);
     return false;
   }
-  if (!RecRead(Slot(kArea), n, rec.Span())) FatalExit(kAreaFatal);
+  errno = 0;
+  if (!RecRead(Slot(kArea), n, rec.Span())) RecordFatal(kArea, n, kAreaFatal);
   return true;
 }
 
@@ -230,7 +245,8 @@ bool ListRead(uint32_t n, ListRecord& rec) {
     rec.SetNext(kNilRecord);
     return false;
   }
-  if (!RecRead(Slot(kList), n, rec.Span())) FatalExit(kListFatal);
+  errno = 0;
+  if (!RecRead(Slot(kList), n, rec.Span())) RecordFatal(kList, n, kListFatal);
   return true;
 }
 

@@ -26,6 +26,9 @@ void DbSetNotifier(DbNotifier fn);
 bool DbOpenAll(DbUser user, std::string_view systemPath);
 // Closes the files that are open; the AREABASE.TDB lock is released before its close.
 void DbCloseAll();
+// Reads of an existing record that failed (a disk error, a file cut short) since the open: a
+// rewrite that met one must not replace anything, since it saw less than there is.
+uint32_t DbReadFailures();
 // The name an open database was opened under, by its place in kDatabaseFiles; empty when closed.
 std::string DbFileName(size_t index);
 

@@ -57,21 +57,28 @@ bool AddressedToUs(const FtnAddress& filter, const FtnAddress& to) {
   return filter.IsEmpty() ? FtnIsOurAka(to) : FtnAddrEqual(to, filter);
 }
 
+// A file of the base on disk; a failure keeps the source (a copy twice beats a netmail lost).
+bool Flushed(const std::string& file) {
+  if (FlushFile(file)) return true;
+  ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[ImportFidoMsgArea] Unable to flush " + file);
+  return false;
+}
+
 // The message stored and its files on disk, so that the source may go.
 bool Store(const AreaRecord& area) {
   if (BaseTypeOf(area.Byte(area::FidoBaseType)) == BaseType::Jam) {
     if (!JamSaveMessage(area)) return false;
     JamCurrent().Close();
     const std::string base = TrimRight(area.Text(area::FidoPath));
-    return FlushFile(JamFile(base, ".JHR")) && FlushFile(JamFile(base, ".JDT")) && FlushFile(JamFile(base, ".JDX"));
+    return Flushed(JamFile(base, ".JHR")) && Flushed(JamFile(base, ".JDT")) && Flushed(JamFile(base, ".JDX"));
   }
   if (!SquishSaveMessage(area)) return false;
   SquishCurrent().Close();
   const std::string base = SquishBasePath(area);
-  return FlushFile(SquishDataFile(base)) && FlushFile(SquishIndexFile(base));
+  return Flushed(SquishDataFile(base)) && Flushed(SquishIndexFile(base));
 }
 
-// Reads one netmail and moves it when it is ours; true when it was imported.
+// Reads one netmail and moves it when it is ours; true when it was stored.
 bool ImportOne(const std::string& dir, const MsgFile& f, const AreaRecord& area, const FtnAddress& filter, bool noKill) {
   FileBuffer fb;
   MsgHeader header;
@@ -103,7 +110,7 @@ bool ImportOne(const std::string& dir, const MsgFile& f, const AreaRecord& area,
   FBufferClose(fb);
   if (stored && !noKill && !RemoveFile(dir + f.name))
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[ImportFidoMsgArea] Unable to delete " + f.name);
-  return true;
+  return stored;
 }
 
 bool FindArea(const std::string& name, AreaRecord& area) {

@@ -1,6 +1,7 @@
 #include "util/jam_index.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "msgbase/base_rewrite.h"
 #include "msgbase/jam_area.h"
@@ -27,15 +28,16 @@ uint32_t ReceiverCrc(const std::string& subfieldBytes) {
 
 }  // namespace
 
-// Every message of the header file; false when nothing could be read.
-std::vector<JamIndexEntry> JamReadIndexEntries(const JamBase& b) {
-  std::vector<JamIndexEntry> out;
+bool JamReadIndexEntries(const JamBase& b, std::vector<JamIndexEntry>& out) {
+  out.clear();
   JamHeaderWalker walker(b);
   JamMessage m;
   while (walker.Next(m))
     out.push_back({m.header.Dword(jamhdr::MsgNum), (m.header.Dword(jamhdr::Attribute) & jamhdr::kDeleted) != 0,
                    ReceiverCrc(m.subfields), m.offset});
-  return out;
+  if (!walker.Failed()) return true;
+  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to read " + JamFile(b.Base(), ".JHR") + " of " + b.AreaName());
+  return false;
 }
 
 bool JamPutInPlace(BaseRewrite& rewrite, const std::string& area) {
@@ -48,8 +50,9 @@ bool JamPutInPlace(BaseRewrite& rewrite, const std::string& area) {
 bool JamOpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name) {
   const std::string path = area.Text(area::FidoPath);
   if (JamIndexMissing(path) && !JamCreateMissingIndex(name, path)) return false;
+  errno = 0;
   if (b.Open(JamMode::Exclusive, name, path)) return true;
-  LogTimed("[JAM] Unable to access " + name);
+  LogTimed("[JAM] Unable to access " + name + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
   return false;
 }
 
@@ -87,7 +90,8 @@ bool JamIndex(const AreaRecord& area, Progress& progress) {
   const std::string name = TrimRight(area.Text(area::FidoName));
   JamBase b;
   if (!JamOpenExclusive(b, area, name)) return false;
-  std::vector<JamIndexEntry> messages = JamReadIndexEntries(b);
+  std::vector<JamIndexEntry> messages;
+  if (!JamReadIndexEntries(b, messages)) return false;
   JamIndexResult r = BuildJamIndex(messages, name, JamBase::Size(b.Jhr()));
   if (!r.ok) return false;
   const std::string base = b.Base();

@@ -32,8 +32,9 @@ struct JamIndexResult {
 JamIndexResult BuildJamIndex(const std::vector<JamIndexEntry>& messages, const std::string& areaName,
                              uint64_t jhrSize);
 
-// Every message of the header file, in file order.
-std::vector<JamIndexEntry> JamReadIndexEntries(const JamBase& b);
+// Every message of the header file, in file order; false (reported) when the file could not be
+// read to its end.
+bool JamReadIndexEntries(const JamBase& b, std::vector<JamIndexEntry>& out);
 // The base opened for a rewrite: locked from the open to the close. A lost index file is created
 // first, since both rewrites build the index anew.
 bool JamOpenExclusive(JamBase& b, const AreaRecord& area, const std::string& name);

@@ -83,7 +83,9 @@ bool IndexReachesEveryMessage(const JamBase& b, const std::vector<JamIndexRecord
       return false;
     }
   }
-  return true;
+  if (!walker.Failed()) return true;
+  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to read the headers of " + b.AreaName() + "; not purged");
+  return false;
 }
 
 // True when the user aborted.

@@ -13,6 +13,7 @@
 #include "msgbase/jam_lastread.h"
 #include "msgbase/jam_layout.h"
 #include "platform/hostfile.h"
+#include "platform/memory.h"
 #include "util/jam_index.h"
 
 namespace korv::util {
@@ -81,12 +82,20 @@ bool JamRenumber(const AreaRecord& area, Progress& progress) {
   const std::string base = b.Base();
   std::vector<JamLastRead> lastRead;
   if (!ReadLastRead(base, name, lastRead)) return false;
+  if (!MemoryHolds(JamBase::Size(b.Jhr()) * 2)) {
+    LogTimed("[JAM] " + JamFile(base, ".JHR") + " is more than memory holds; " + name + " not renumbered");
+    return false;
+  }
   std::string jhr(JamBase::Size(b.Jhr()), '\0');
-  if (pread(b.Jhr(), jhr.data(), jhr.size(), 0) != ssize_t(jhr.size())) return false;
+  if (!PreadAll(b.Jhr(), jhr.data(), jhr.size(), 0)) {
+    ReportDosError(DosErrorFromErrno(errno ? errno : EIO), "[JAM] Unable to read " + JamFile(base, ".JHR"));
+    return false;
+  }
 
   // Every header in file order gets the next number; the old numbers are mapped first, so a
   // pointer is moved once however the numbers were ordered.
-  std::vector<JamIndexEntry> messages = JamReadIndexEntries(b);
+  std::vector<JamIndexEntry> messages;
+  if (!JamReadIndexEntries(b, messages)) return false;
   std::unordered_map<uint32_t, uint32_t> renumbered;
   for (size_t i = 0; i < messages.size(); ++i) {
     const uint32_t n = uint32_t(i + 1);
@@ -107,7 +116,7 @@ bool JamRenumber(const AreaRecord& area, Progress& progress) {
     JamPutInPlace(rewrite, name);
   } else {
     rewrite.Discard();
-    LogTimed("[JAM] Unable to write the renumbered files of " + name);
+    LogTimed("[JAM] Unable to write the renumbered files of " + name + ": " + rewrite.Problem());
   }
   return false;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "msgbase/msglastread.h"
@@ -140,8 +141,11 @@ bool MsgCompleteRenumber(const std::string& directory) {
   for (size_t i = 0; i < lines.size(); ++i)
     if (!ParseIntentLine(lines[i], plan)) return Untrusted(directory, "line " + std::to_string(i + 1) + " is damaged");
   for (const Rename& r : plan.renames)
-    if (HostExists(host + r.from) && !HostExists(host + r.to)) RenameInDirectory(host, r.from, r.to);
-  if (plan.lastRead) MsgWriteLastRead(directory, *plan.lastRead);
+    if (HostExists(host + r.from) && !HostExists(host + r.to) && !RenameInDirectory(host, r.from, r.to))
+      return Untrusted(directory, "cannot be completed: renaming " + r.from + " to " + r.to + ": " +
+                                      std::strerror(errno));
+  if (plan.lastRead && !MsgWriteLastRead(directory, *plan.lastRead))
+    return Untrusted(directory, "cannot be completed: the LASTREAD file cannot be written");
   unlink((host + kIntentFile).c_str());
   LogTimed("Completed the interrupted renumbering of " + directory);
   return true;
@@ -164,14 +168,15 @@ bool MsgRenumber(const AreaRecord& area, Progress& progress) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[RenumberMSGArea] Cannot write " + dir + kIntentFile);
     return false;
   }
+  // After a failure the intent file stays: the next run over the area completes the renumbering,
+  // and until then the LASTREAD pointer and the numbers stay consistent with it.
   for (const Rename& r : plan.renames) {
     if (RenameInDirectory(host, r.from, r.to)) continue;
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[RenumberMSGArea] Error renaming " +
                                                                     std::to_string(r.oldNumber));
-    unlink((host + kIntentFile).c_str());
     return false;
   }
-  if (plan.lastRead) MsgWriteLastRead(dir, *plan.lastRead);
+  if (plan.lastRead && !MsgWriteLastRead(dir, *plan.lastRead)) return false;
   if (!plan.renames.empty()) unlink((host + kIntentFile).c_str());
   return false;
 }

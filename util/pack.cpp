@@ -142,6 +142,10 @@ bool FlushWork(const PackState& s) {
 }
 
 bool PutInPlace(PackState& s) {
+  if (DbReadFailures() != 0) {
+    LogTimed("[PackDatabases] " + std::to_string(DbReadFailures()) + " records could not be read; nothing replaced");
+    return false;
+  }
   if (!FlushWork(s)) return false;
   LogTimed("Putting new databases in place");
   LogIndented(DroppedLine("        AreaBase: deleted ", s.oldAreas, uint32_t(s.order.size())));

@@ -222,6 +222,38 @@ TEST_F(SquishTest, ALockedBaseIsLeftAloneAfterTheRetries) {
   EXPECT_NE(log.find("[SquishSaveMessage] Unable to lock FIDO.TEST"), std::string::npos);
 }
 
+// What a save cut short leaves (a kill or a full disk between its writes) does not stop the next
+// save: a frame linked behind the last one but not counted by the header is taken back, and a
+// header whose UMSGID counter fell behind its index never hands out a UMSGID twice.
+TEST_F(SquishTest, TheNextSaveRecoversFromASaveCutShort) {
+  fixture::WriteSquishBase(base, Messages(2));
+  const std::string header = t.Read("AREA.SQD").substr(0, 256), index = t.Read("AREA.SQI");
+  Compose(2);
+  ASSERT_TRUE(SquishSaveMessage(area));
+  SquishCurrent().Close();
+  std::string sqd = t.Read("AREA.SQD");
+  t.Write("AREA.SQD", header + sqd.substr(256));  // the header write never happened
+  t.Write("AREA.SQI", index);
+  Compose(2);
+  ASSERT_TRUE(SquishSaveMessage(area));
+  SquishCurrent().Close();
+  EXPECT_NE(Log().find("[Squish] Took back a message whose save was cut short in " + base), std::string::npos);
+  fixture::SquishFile s = fixture::ReadSquishBase(base);
+  ASSERT_EQ(s.problem, "");
+  EXPECT_EQ(s.messages.size(), 3u);
+
+  sqd = t.Read("AREA.SQD");
+  sqd.replace(20, 4, std::string("\x01\0\0\0", 4));  // the counter behind the index's UMSGIDs
+  t.Write("AREA.SQD", sqd);
+  Compose(1);
+  ASSERT_TRUE(SquishSaveMessage(area));
+  SquishCurrent().Close();
+  s = fixture::ReadSquishBase(base);
+  std::vector<uint32_t> uids = s.indexUids;
+  std::sort(uids.begin(), uids.end());
+  EXPECT_EQ(std::adjacent_find(uids.begin(), uids.end()), uids.end());
+}
+
 // Damage another program or a crash may leave; a save must refuse and change nothing.
 TEST_F(SquishTest, ADamagedBaseRefusesTheSave) {
   struct Damage {

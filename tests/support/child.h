@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/faults.h"
 
@@ -108,6 +112,36 @@ void FailAtEveryCall(FaultCall call, int err, Reset reset, Work work, Whole whol
       work();
     });
   }, [&](int k) { check(k + 1); });
+}
+
+// Every kind of call the fault seam can fail, each with the errno a full, failing or locked-down
+// disk gives.
+inline constexpr std::pair<FaultCall, int> kEveryFault[] = {
+    {FaultCall::Create, EACCES}, {FaultCall::Write, ENOSPC}, {FaultCall::Flush, EIO}, {FaultCall::Rename, EACCES},
+    {FaultCall::Read, EIO}};
+
+// Whether a text (a log) tells one of those failures, in the host's words or as a DOS error.
+inline bool TellsAFault(const std::string& text) {
+  for (auto [call, err] : kEveryFault)
+    if (text.find(std::strerror(err)) != std::string::npos) return true;
+  return text.find("(dos=") != std::string::npos || text.find("disk I/O error") != std::string::npos;
+}
+
+// FailAtEveryCall for every kind of call the work makes (at least one kind).
+template <typename Reset, typename Work, typename Whole, typename Check>
+void FailEachKindAtEveryCall(Reset reset, Work work, Whole whole, Check check) {
+  int kinds = 0;
+  for (auto [call, err] : kEveryFault) {
+    reset();
+    if (CountCalls(call, work) == 0) continue;
+    ++kinds;
+    FailAtEveryCall(call, err, reset, work, whole, [&, call = call](int n) {
+      SCOPED_TRACE("call kind " + std::to_string(int(call)) + " number " + std::to_string(n) + " failed");
+      check(n);
+    });
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(kinds, 0);
 }
 
 }  // namespace korv::test

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "platform/filelock.h"
 #include "tdb/config.h"
+#include "tests/support/child.h"
 #include "tests/support/tempdir.h"
 #include "tests/upgrade/old_versions.h"
 
@@ -251,6 +253,38 @@ TEST_F(UpgradeTest, InterruptedSwapIsCompletedAndNothingConvertedTwice) {
   out = Run();
   EXPECT_NE(out.find("AREABASE.TDB has been upgraded\n"), std::string::npos);
   EXPECT_EQ(t.Read("AREABASE.TDB").size(), 26u + 488);
+}
+
+// Each file call failing in turn: every database is its old or its upgraded self (or its swap
+// is pending for the next run), and a rerun without the fault ends as an undisturbed run.
+TEST_F(UpgradeTest, AFailedFileCallLeavesOldOrUpgradedFiles) {
+  OldRecord user(518), list(143), group(32);
+  user.Byte(1, 0).Byte(510, 6);
+  list.Byte(1, 0).Word(2, 2).Text(4, "LIST");
+  group.Text(0, "Group A");
+  const std::map<std::string, std::string> old = {
+      {"USERBASE.TDB", OldFile("Korvane UserBase 04", {user})},
+      {"LISTSERV.TDB", OldFile("Korvane ListServer 01", {list})},
+      {"GRPDESCR.TDB", OldFile("Korvane GroupDescr 01", {group})},
+      {"AREABASE.TDB", OldFile("Korvane AreaBase 04", {OldRecord(479)})},
+  };
+  auto reset = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) std::filesystem::remove_all(e.path());
+    for (const auto& [name, bytes] : old) t.Write(name, bytes);
+  };
+  auto run = [&] { Run(); };
+  std::map<std::string, std::string> upgraded;
+  auto whole = [&] {
+    for (const auto& [name, bytes] : old) upgraded[name] = t.Read(name);
+  };
+  test::FailEachKindAtEveryCall(reset, run, whole, [&](int) {
+    for (const auto& [name, bytes] : old) {
+      const std::string now = t.Read(name), intent = name.substr(0, name.size() - 3) + "$$S";
+      if (!t.Exists(intent)) EXPECT_TRUE(now == bytes || now == upgraded[name]) << name;
+    }
+    test::RunInChild(run);
+    for (const auto& [name, bytes] : old) ASSERT_EQ(t.Read(name), upgraded[name]) << name;
+  });
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "fixtures/squish_fixture.h"
+#include "msgbase/jam_area.h"
+#include "msgbase/jam_layout.h"
 #include "msgbase/msgheader.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_layout.h"
@@ -54,6 +59,9 @@ class ImportTest : public test::ScreenTest {
     FreeAreaIndex();
     FreeUserIndex();
   }
+  void Netmails(int n);
+  int ExpectNoNetmailLost();
+  int count = 0;
   uint32_t Stored() {
     SquishBase base;
     if (!base.OpenExisting(sys / "netsq")) return 0;
@@ -98,14 +106,6 @@ TEST_F(ImportTest, RefusedStarts) {
   EXPECT_NE(log.find("         The default netmail area must be of *.MSG type to use this option!\r\n"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace korv::util
-
-#include "msgbase/jam_area.h"
-#include "msgbase/jam_layout.h"
-
-namespace korv::util {
-namespace {
 
 TEST_F(ImportTest, IntoAJamArea) {
   AreaRecord a;
@@ -123,57 +123,64 @@ TEST_F(ImportTest, IntoAJamArea) {
   EXPECT_EQ(base.Header().Dword(jambase::ActiveMsgs), 2u);
 }
 
-}  // namespace
-}  // namespace korv::util
+// n netmails for us, each told apart by its subject, and no base yet.
+void ImportTest::Netmails(int n) {
+  count = n;
+  std::filesystem::remove_all(sys / "netmail");
+  std::filesystem::create_directory(sys / "netmail");
+  for (const char* f : {"netsq.SQD", "netsq.SQI", "netsq.$$S"}) std::remove((sys / f).c_str());
+  for (int k = 1; k <= n; ++k) {
+    Netmail(std::to_string(k) + ".MSG", "Sysop", "280/1", "\001INTL 2:280/1 2:280/9\r");
+    std::string f = sys.Read("netmail/" + std::to_string(k) + ".MSG");
+    std::string subject = "netmail " + std::to_string(k);
+    std::fill(f.begin() + 72, f.begin() + 144, '\0');
+    std::copy(subject.begin(), subject.end(), f.begin() + 72);
+    sys.Write("netmail/" + std::to_string(k) + ".MSG", f);
+  }
+  LogClose();
+  cwd.Write("KORVANE.LOG", "");
+}
 
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <set>
-
-#include "fixtures/squish_fixture.h"
-#include "msgbase/msgread.h"
-
-namespace korv::util {
-namespace {
+// Each netmail is in the directory or in the base (in both for at most one, the one being moved
+// when the work stopped); returns how many are still in the directory.
+int ImportTest::ExpectNoNetmailLost() {
+  std::set<std::string> inDirectory, inBase;
+  for (int n = 1; n <= count; ++n) {
+    std::string name = "netmail/" + std::to_string(n) + ".MSG";
+    if (sys.Exists(name)) inDirectory.insert("netmail " + std::to_string(n));
+  }
+  {
+    SquishBase next;  // whoever opens the base next completes what was left
+    AreaRecord area;
+    AreaRead(1, area);
+    next.Open(area);
+  }
+  if (sys.Exists("netsq.SQD"))
+    for (const auto& m : fixture::ReadSquishBase(sys / "netsq").messages) inBase.insert(m.subject);
+  int both = 0;
+  for (int n = 1; n <= count; ++n) {
+    std::string s = "netmail " + std::to_string(n);
+    EXPECT_TRUE(inDirectory.count(s) || inBase.count(s)) << s << " lost";
+    both += inDirectory.count(s) && inBase.count(s);
+  }
+  EXPECT_LE(both, 1);
+  return int(inDirectory.size());
+}
 
 TEST_F(ImportTest, KilledAtAnyMomentNoNetmailIsLost) {
-  auto fill = [&] {
-    std::filesystem::remove_all(sys / "netmail");
-    std::filesystem::create_directory(sys / "netmail");
-    for (const char* f : {"netsq.SQD", "netsq.SQI", "netsq.$$S"}) std::remove((sys / f).c_str());
-    for (int n = 1; n <= 40; ++n) {
-      Netmail(std::to_string(n) + ".MSG", "Sysop", "280/1", "\001INTL 2:280/1 2:280/9\r");
-      // Each netmail is told apart by its subject.
-      std::string f = sys.Read("netmail/" + std::to_string(n) + ".MSG");
-      std::string subject = "netmail " + std::to_string(n);
-      std::fill(f.begin() + 72, f.begin() + 144, '\0');
-      std::copy(subject.begin(), subject.end(), f.begin() + 72);
-      sys.Write("netmail/" + std::to_string(n) + ".MSG", f);
-    }
-  };
-  test::KillAtEveryMoment({25, 20}, fill, [&] { Import(); }, [] {}, [&](int delay) {
-    std::set<std::string> inDirectory, inBase;
-    for (int n = 1; n <= 40; ++n) {
-      std::string name = "netmail/" + std::to_string(n) + ".MSG";
-      if (sys.Exists(name)) inDirectory.insert("netmail " + std::to_string(n));
-    }
-    {
-      SquishBase next;  // whoever opens the base next completes what the kill left
-      AreaRecord area;
-      AreaRead(1, area);
-      next.Open(area);
-    }
-    if (sys.Exists("netsq.SQD"))
-      for (const auto& m : fixture::ReadSquishBase(sys / "netsq").messages) inBase.insert(m.subject);
-    int both = 0;
-    for (int n = 1; n <= 40; ++n) {
-      std::string s = "netmail " + std::to_string(n);
-      ASSERT_TRUE(inDirectory.count(s) || inBase.count(s)) << s << " lost, killed after " << delay;
-      both += inDirectory.count(s) && inBase.count(s);
-    }
-    EXPECT_LE(both, 1) << "killed after " << delay;
+  test::KillAtEveryMoment({25, 20}, [&] { Netmails(40); }, [&] { Import(); }, [] {}, [&](int delay) {
+    SCOPED_TRACE("killed after " + std::to_string(delay));
+    ExpectNoNetmailLost();
+  });
+}
+
+TEST_F(ImportTest, AFailedFileCallLosesNoNetmail) {
+  auto import = [&] { Import(); };
+  test::FailEachKindAtEveryCall([&] { Netmails(8); }, import, [] {}, [&](int) {
+    if (ExpectNoNetmailLost() == 0) return;
+    EXPECT_TRUE(test::TellsAFault(LogText())) << LogText();
+    test::RunInChild(import);  // a rerun without the fault moves the rest
+    EXPECT_EQ(ExpectNoNetmailLost(), 0);
   });
 }
 

@@ -3,9 +3,8 @@
 #include <filesystem>
 
 #include "fixtures/jam_fixture.h"
+#include "msgbase/jam_area.h"
 #include "msgbase/jam_layout.h"
-
-using korv::kJamNone;
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "tests/util/area_fixture.h"
@@ -33,6 +32,7 @@ class JamMaintenanceTest : public test::AreaTest {
     for (int k = 0; k < 4; ++k) jhr[offset + jamhdr::MsgNum + k] = char(number >> (8 * k));
     sys.Write("jam.JHR", jhr);
   }
+  void Untidy(uint32_t messages);
   std::string LastRead(std::initializer_list<std::pair<uint32_t, uint32_t>> records) {
     std::string out;
     for (auto [last, high] : records)
@@ -148,22 +148,17 @@ TEST_F(JamMaintenanceTest, MissingLastReadFileIsCreated) {
   EXPECT_NE(LogText().find("[JAM.RenumberArea] LastRead file does exist; creating "), std::string::npos);
 }
 
-}  // namespace
-}  // namespace korv::util
-
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <chrono>
-
-#include "msgbase/jam_area.h"
-
-namespace korv::util {
-namespace {
+// A base whose last message is out of order and whose base number is stale, with last-read
+// pointers: both INDEX and RENUMJAM have work to do on it.
+void JamMaintenanceTest::Untidy(uint32_t messages) {
+  std::vector<uint32_t> offsets = Base(messages, {10, 7, 5});
+  Renumber(offsets.back(), 5);
+  sys.Write("jam.JDX", "");
+  sys.Write("jam.JLR", LastRead({{messages / 2, messages * 2 / 3}, {10, messages + 9}}));
+}
 
 TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
-  Base(600, {10, 7, 5});
-  sys.Write("jam.JLR", LastRead({{300, 400}, {10, 609}}));
+  Untidy(600);
   auto files = [&] { return std::vector<std::string>{sys.Read("jam.JHR"), sys.Read("jam.JDX"), sys.Read("jam.JLR")}; };
   const std::vector<std::string> old = files();
   auto restore = [&] {
@@ -175,7 +170,7 @@ TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
   std::vector<std::string> renumbered;
   auto whole = [&] {
     renumbered = files();
-    ASSERT_NE(renumbered, old);
+    ASSERT_TRUE(renumbered != old);
   };
   test::KillAtEveryMoment({30, 25}, restore, [] { UtilRenumberJamAll(kAllGroups); }, whole, [&](int delay) {
     {
@@ -185,6 +180,47 @@ TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
     std::vector<std::string> now = files();
     ASSERT_TRUE(now == old || now == renumbered) << "killed after " << delay << " microseconds";
   });
+}
+
+// Each file call of INDEX and RENUMJAM failing in turn leaves the old base or the new one, the
+// failure named in the log, and a rerun without the fault finishes the job.
+TEST_F(JamMaintenanceTest, AFailedFileCallLeavesTheOldOrTheNewBase) {
+  Untidy(40);
+  auto files = [&] {
+    return std::vector<std::string>{sys.Read("jam.JHR"), sys.Read("jam.JDX"), sys.Read("jam.JLR"), sys.Read("jam.JDT")};
+  };
+  const std::vector<std::string> old = files();
+  auto restore = [&] {
+    sys.Write("jam.JHR", old[0]);
+    sys.Write("jam.JDX", old[1]);
+    sys.Write("jam.JLR", old[2]);
+    for (const char* f : {"jam.$NH", "jam.$NX", "jam.$NL", "jam.$$S"}) std::remove((sys / f).c_str());
+    LogClose();
+    cwd.Write("KORVANE.LOG", "");
+  };
+  using Operation = void (*)(uint32_t);
+  for (Operation op : {Operation(UtilIndexAll), Operation(UtilRenumberJamAll)}) {
+    auto work = [op] { op(kAllGroups); };
+    std::vector<std::string> done;
+    auto whole = [&] {
+      done = files();
+      ASSERT_TRUE(done != old);
+    };
+    test::FailEachKindAtEveryCall(restore, work, whole, [&](int) {
+      const bool told = test::TellsAFault(LogText());
+      {
+        JamBase next;
+        next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
+      }
+      const std::vector<std::string> now = files();
+      ASSERT_TRUE(now == old || now == done);
+      if (now == old) {
+        EXPECT_TRUE(told) << LogText();
+        test::RunInChild(work);
+        ASSERT_TRUE(files() == done);
+      }
+    });
+  }
 }
 
 }  // namespace

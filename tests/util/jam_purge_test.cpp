@@ -353,23 +353,19 @@ TEST_F(JamPurgeTest, AFailureAtAnyCallLeavesTheOldOrThePurgedBase) {
     purged = Files();
     ASSERT_NE(purged, old);
   };
-  for (auto [call, err] : {std::pair{FaultCall::Create, EACCES}, {FaultCall::Write, ENOSPC}, {FaultCall::Flush, EIO},
-                           {FaultCall::Rename, EACCES}}) {
-    test::FailAtEveryCall(call, err, restore, purge, whole, [&](int n) {
-      SCOPED_TRACE("call " + std::to_string(int(call)) + " number " + std::to_string(n) + " failed");
-      {
-        JamBase next;  // the next program to open the base completes what was left
-        next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
-      }
-      const std::string now = Files();
-      ASSERT_TRUE(now == old || now == purged);
-      ASSERT_EQ(sys.Read("jam.JLR"), lastRead);
-      if (now == old) {
-        test::RunInChild(purge);  // a rerun without the fault finishes the job
-        ASSERT_TRUE(Files() == purged);
-      }
-    });
-  }
+  test::FailEachKindAtEveryCall(restore, purge, whole, [&](int) {
+    {
+      JamBase next;  // the next program to open the base completes what was left
+      next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
+    }
+    const std::string now = Files();
+    ASSERT_TRUE(now == old || now == purged);
+    ASSERT_EQ(sys.Read("jam.JLR"), lastRead);
+    if (now == old) {
+      test::RunInChild(purge);  // a rerun without the fault finishes the job
+      ASSERT_TRUE(Files() == purged);
+    }
+  });
 }
 
 TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {

@@ -40,6 +40,9 @@ class MsgAreaTest : public test::AreaTest {
     std::copy(f.begin(), f.begin() + 190, h.bytes.begin());
     return h.Text(msghdr::Subject);
   }
+  void Scattered(int count);
+  int scattered = 0;
+  void ExpectScatteredKept();
   std::vector<std::string> Files() {
     std::vector<std::string> names;
     for (auto& e : std::filesystem::directory_iterator(sys / "area")) names.push_back(e.path().filename().string());
@@ -147,30 +150,54 @@ TEST_F(MsgAreaTest, ADamagedRenumberIntentIsRefusedWhole) {
   }
 }
 
-}  // namespace
-}  // namespace korv::util
+// count messages numbered 10, 13, 16, ..., the LASTREAD pointer on the one in the middle.
+void MsgAreaTest::Scattered(int count) {
+  scattered = count;
+  std::filesystem::remove_all(sys / "area");
+  std::filesystem::create_directory(sys / "area");
+  for (int n = 1; n <= count; ++n) WriteMsg(std::to_string(n * 3 + 7) + ".MSG", 0, "m" + std::to_string(n));
+  const int middle = count / 2 * 3 + 7;
+  sys.Write("area/LASTREAD", std::string{char(middle & 0xFF), char(middle >> 8)});
+  LogClose();
+  cwd.Write("KORVANE.LOG", "");
+}
 
-namespace korv::util {
-namespace {
+// Every message there once, under any numbers, and LASTREAD still on the same message.
+void MsgAreaTest::ExpectScatteredKept() {
+  std::map<std::string, int> seen;
+  for (const std::string& f : Files())
+    if (f != "LASTREAD" && f != "RENUM.$$S") ++seen[Subject(f)];
+  ASSERT_EQ(seen.size(), size_t(scattered));
+  for (auto& [subject, count] : seen) ASSERT_EQ(count, 1) << subject;
+  std::string lr = sys.Read("area/LASTREAD");
+  int lastRead = uint8_t(lr[0]) | uint8_t(lr[1]) << 8;
+  EXPECT_EQ(Subject(std::to_string(lastRead) + ".MSG"), "m" + std::to_string(scattered / 2));
+}
 
 TEST_F(MsgAreaTest, RenumberKilledAtAnyMomentLosesNothing) {
   AddArea("ECHO", 0, 0);
-  auto reset = [&] {
-    std::filesystem::remove_all(sys / "area");
-    std::filesystem::create_directory(sys / "area");
-    for (int n = 1; n <= 300; ++n) WriteMsg(std::to_string(n * 3 + 7) + ".MSG", 0, "m" + std::to_string(n));
-    sys.Write("area/LASTREAD", std::string{char((150 * 3 + 7) & 0xFF), char((150 * 3 + 7) >> 8)});
-  };
-  test::KillAtEveryMoment({20, 20}, reset, [] { UtilRenumberMsgAll(kAllGroups); }, [] {}, [&](int delay) {
+  test::KillAtEveryMoment({20, 20}, [&] { Scattered(300); }, [] { UtilRenumberMsgAll(kAllGroups); }, [] {}, [&](int delay) {
+    SCOPED_TRACE("killed after " + std::to_string(delay));
     MsgCompleteRenumber(sys / "area/");
-    std::map<std::string, int> seen;
-    for (const std::string& f : Files())
-      if (f != "LASTREAD") ++seen[Subject(f)];
-    ASSERT_EQ(seen.size(), 300u) << "killed after " << delay;
-    for (auto& [subject, count] : seen) ASSERT_EQ(count, 1) << subject;
-    std::string lr = sys.Read("area/LASTREAD");
-    int lastRead = uint8_t(lr[0]) | uint8_t(lr[1]) << 8;
-    EXPECT_EQ(Subject(std::to_string(lastRead) + ".MSG"), "m150") << "killed after " << delay;
+    ExpectScatteredKept();
+  });
+}
+
+// A failed rename or LASTREAD write leaves the intent for the next run, which completes it.
+TEST_F(MsgAreaTest, RenumberWithAFailedFileCallLosesNothing) {
+  AddArea("ECHO", 0, 0);
+  auto renumber = [] { UtilRenumberMsgAll(kAllGroups); };
+  std::vector<std::string> renumbered;
+  auto whole = [&] { renumbered = Files(); };
+  test::FailEachKindAtEveryCall([&] { Scattered(30); }, renumber, whole, [&](int) {
+    MsgCompleteRenumber(sys / "area/");  // what the next program over the area does first
+    ExpectScatteredKept();
+    if (Files() != renumbered) {
+      EXPECT_TRUE(test::TellsAFault(LogText())) << LogText();
+      test::RunInChild(renumber);
+      ASSERT_EQ(Files(), renumbered);
+      ExpectScatteredKept();
+    }
   });
 }
 

@@ -287,23 +287,19 @@ TEST_F(PackTest, AFailureAtAnyCallLeavesTheOldOrTheNewSet) {
     newSet = Set(sys);
     ASSERT_NE(oldSet, newSet);
   };
-  for (auto [call, err] : {std::pair{FaultCall::Create, EACCES}, {FaultCall::Write, ENOSPC}, {FaultCall::Flush, EIO},
-                           {FaultCall::Rename, EACCES}}) {
-    test::FailAtEveryCall(call, err, restore, pack, whole, [&](int n) {
-      SCOPED_TRACE("call " + std::to_string(int(call)) + " number " + std::to_string(n) + " failed");
-      ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));  // completes a swap left halfway
-      DbCloseAll();
-      const std::vector<std::string> now = Set(sys);
-      // Without its work file the list server database stays as it is and the rest is packed.
-      std::vector<std::string> listsKept = newSet;
-      listsKept[3] = oldSet[3];
-      ASSERT_TRUE(now == oldSet || now == newSet || now == listsKept);
-      if (now == oldSet) {
-        test::RunInChild(pack);  // a rerun without the fault finishes the job
-        ASSERT_EQ(Set(sys), newSet);
-      }
-    });
-  }
+  test::FailEachKindAtEveryCall(restore, pack, whole, [&](int) {
+    ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));  // completes a swap left halfway
+    DbCloseAll();
+    const std::vector<std::string> now = Set(sys);
+    // Without its work file the list server database stays as it is and the rest is packed.
+    std::vector<std::string> listsKept = newSet;
+    listsKept[3] = oldSet[3];
+    ASSERT_TRUE(now == oldSet || now == newSet || now == listsKept);
+    if (now == oldSet) {
+      test::RunInChild(pack);  // a rerun without the fault finishes the job
+      ASSERT_EQ(Set(sys), newSet);
+    }
+  });
   ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));
 }
 

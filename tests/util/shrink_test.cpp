@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "tdb/config.h"
 #include "platform/filelock.h"
+#include "tests/support/child.h"
 #include "tests/support/tempdir.h"
 #include "ui/backend_scripted.h"
 #include "ui/screen.h"
@@ -189,6 +190,45 @@ TEST_F(ShrinkFileTest, KilledShrinkIsFinishedByTheNextOne) {
   ShrinkLog(false, 7);
   EXPECT_EQ(t.Read("KORVANE.LOG").find("half written"), std::string::npos);
   EXPECT_FALSE(t.Exists("KRVLOG.$$$"));
+}
+
+// Each file call failing in turn: the file keeps every line (the old file, the shrunk one, or a
+// shrunk one whose work file lets the next run finish it), and the next run ends as a whole one.
+TEST_F(ShrinkFileTest, AFailedFileCallLosesNoLine) {
+  const std::string old = DayLine(90) + "\r\nancient\r\n\r\n" + DayLine(0) + "\r\n12:00:00 today\r\n";
+  struct Case {
+    const char* file;
+    const char* work;
+    void (*shrink)(bool, uint8_t);
+    std::string text;
+  } cases[] = {
+      {"KORVANE.LOG", "KRVLOG.$$$", ShrinkLog, old},
+      {"KORVANE.STA", "KRVSTA.$$$", ShrinkStatistics,
+       "Statistics report of toss on Mon 01 Jun 2020 10:00:00\r\na 1 OLD\r\nStatistics report of toss on " +
+           DayLine(0).substr(11) + " 10:00:00\r\na 2 NEW\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto reset = [&] {
+      t.Write(c.file, c.text);
+      for (const char* f : {"KRVLOG.$$$", "KRVLOG.$$S", "KRVSTA.$$$", "KRVSTA.$$S"}) std::remove((t / f).c_str());
+    };
+    auto shrink = [&] {
+      LogSetFileName(t / "OTHER.LOG");
+      c.shrink(false, 7);
+    };
+    std::string shrunk;
+    auto whole = [&] {
+      shrunk = t.Read(c.file);
+      ASSERT_NE(shrunk, c.text);
+    };
+    test::FailEachKindAtEveryCall(reset, shrink, whole, [&](int) {
+      const std::string now = t.Read(c.file);
+      if (now != c.text && now != shrunk) ASSERT_EQ(t.Read(c.work), shrunk);
+      test::RunInChild(shrink);
+      ASSERT_EQ(t.Read(c.file), shrunk);
+    });
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/squish_fixture.h"
+#include "msgbase/squish_area.h"
 #include "msgbase/squish_layout.h"
 #include "platform/clock.h"
 #include "platform/faults.h"
@@ -116,18 +117,6 @@ TEST_F(SquishPurgeTest, DamagedBaseIsLeftAlone) {
   EXPECT_EQ(sys.Read("sq.SQD"), data);
 }
 
-}  // namespace
-}  // namespace korv::util
-
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <chrono>
-
-#include "msgbase/squish_area.h"
-
-namespace korv::util {
-namespace {
 
 // Every create, write, flush and rename of the purge failing in turn: the next program finds the
 // whole old base or the whole purged one, and a rerun without the fault finishes the job.
@@ -147,26 +136,22 @@ TEST_F(SquishPurgeTest, AFailureAtAnyCallLeavesTheOldOrThePurgedBase) {
     newIndex = sys.Read("sq.SQI");
     ASSERT_NE(newData, oldData);
   };
-  for (auto [call, err] : {std::pair{FaultCall::Create, EACCES}, {FaultCall::Write, ENOSPC}, {FaultCall::Flush, EIO},
-                           {FaultCall::Rename, EACCES}}) {
-    test::FailAtEveryCall(call, err, restore, purge, whole, [&](int n) {
-      SCOPED_TRACE("call " + std::to_string(int(call)) + " number " + std::to_string(n) + " failed");
-      {
-        SquishBase next;  // the next program to open the base completes what was left
-        AreaRecord area;
-        AreaRead(1, area);
-        next.Open(area);
-      }
-      const std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
-      const bool isOld = data == oldData && index == oldIndex;
-      ASSERT_TRUE(isOld || (data == newData && index == newIndex));
-      if (isOld) {
-        test::RunInChild(purge);  // a rerun without the fault finishes the job
-        ASSERT_EQ(sys.Read("sq.SQD"), newData);
-        ASSERT_EQ(sys.Read("sq.SQI"), newIndex);
-      }
-    });
-  }
+  test::FailEachKindAtEveryCall(restore, purge, whole, [&](int) {
+    {
+      SquishBase next;  // the next program to open the base completes what was left
+      AreaRecord area;
+      AreaRead(1, area);
+      next.Open(area);
+    }
+    const std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
+    const bool isOld = data == oldData && index == oldIndex;
+    ASSERT_TRUE(isOld || (data == newData && index == newIndex));
+    if (isOld) {
+      test::RunInChild(purge);  // a rerun without the fault finishes the job
+      ASSERT_EQ(sys.Read("sq.SQD"), newData);
+      ASSERT_EQ(sys.Read("sq.SQI"), newIndex);
+    }
+  });
 }
 
 TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
@@ -202,11 +187,6 @@ TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
   });
 }
 
-}  // namespace
-}  // namespace korv::util
-
-namespace korv::util {
-namespace {
 
 TEST_F(SquishPurgeTest, IndexRebuiltFromTheFrames) {
   AddArea(0, 0);
@@ -217,6 +197,44 @@ TEST_F(SquishPurgeTest, IndexRebuiltFromTheFrames) {
   EXPECT_EQ(f.problem, "");
   EXPECT_EQ(f.indexOffsets.size(), 6u);
   EXPECT_NE(LogText().find(" Indexing finished\r\n         Indexed 6 messages in 1 areas.\r\n"), std::string::npos);
+}
+
+TEST_F(SquishPurgeTest, AnIndexWithAFailedFileCallLeavesTheOldOrTheNewIndex) {
+  AddArea(0, 0);
+  Base(30, [](int) { return 1; }, {32, 0, 0});
+  std::string oldIndex = sys.Read("sq.SQI");
+  oldIndex.resize(oldIndex.size() / 2);  // half the messages are missing from it
+  const std::string oldData = sys.Read("sq.SQD");
+  auto restore = [&] {
+    sys.Write("sq.SQD", oldData);
+    sys.Write("sq.SQI", oldIndex);
+    for (const char* f : {"sq.$SI", "sq.$$S"}) std::remove((sys / f).c_str());
+    LogClose();
+    cwd.Write("KORVANE.LOG", "");
+  };
+  auto index = [] { UtilIndexAll(kAllGroups); };
+  auto files = [&] { return std::pair{sys.Read("sq.SQD"), sys.Read("sq.SQI")}; };
+  const auto old = std::pair{oldData, oldIndex};
+  std::pair<std::string, std::string> indexed;
+  auto whole = [&] {
+    indexed = files();
+    ASSERT_EQ(fixture::ReadSquishBase(sys / "sq").indexOffsets.size(), 30u);
+  };
+  test::FailEachKindAtEveryCall(restore, index, whole, [&](int) {
+    {
+      SquishBase next;
+      AreaRecord area;
+      AreaRead(1, area);
+      next.Open(area);
+    }
+    const auto now = files();
+    if (now == indexed) return;
+    // The old base, or the new index in place with the header's corrections still to write.
+    ASSERT_TRUE(now == old || now.second == indexed.second);
+    EXPECT_TRUE(test::TellsAFault(LogText())) << LogText();
+    test::RunInChild(index);
+    ASSERT_TRUE(files() == indexed);
+  });
 }
 
 }  // namespace
