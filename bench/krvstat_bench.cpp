@@ -1,12 +1,15 @@
 // The statistics processor on a generated statistics file of 2,000,000 lines (500 systems,
-// 10,000 areas): all eight reports, beside one plain read of the same file.
+// 10,000 areas): all eight reports, with and without the HTML page and the JSON figures, beside
+// one plain read of the same file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/textfile.h"
 #include "stat/krvstat.h"
@@ -51,33 +54,46 @@ void BM_ReadFileOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileOnce)->Unit(benchmark::kMillisecond);
 
-void BM_AllEightReports(benchmark::State& state) {
-  const std::string dir = Directory();
-  std::filesystem::current_path(dir);
-  int quiet = open("/dev/null", O_WRONLY), saved = dup(1);
-  for (auto _ : state) {
-    dup2(quiet, 1);
-    int rc = korv::stat::KrvStat({"KORVANE.STA", "1", "2", "3", "4", "5", "6", "7", "8"});
-    dup2(saved, 1);
-    if (rc != 0) state.SkipWithError("krvstat failed");
-  }
-  close(quiet);
-  close(saved);
-}
-BENCHMARK(BM_AllEightReports)->Unit(benchmark::kMillisecond);
-
-void BM_AllEightReportsByAmount(benchmark::State& state) {
+// krvstat with its messages sent to /dev/null; its exit code.
+int RunQuiet(const std::vector<std::string>& args) {
   std::filesystem::current_path(Directory());
   int quiet = open("/dev/null", O_WRONLY), saved = dup(1);
-  for (auto _ : state) {
-    dup2(quiet, 1);
-    korv::stat::KrvStat({"KORVANE.STA", "-A", "4", "8"});
-    dup2(saved, 1);
-  }
+  dup2(quiet, 1);
+  int rc = korv::stat::KrvStat(args);
+  dup2(saved, 1);
   close(quiet);
   close(saved);
+  return rc;
 }
+
+void Run(benchmark::State& state, const std::vector<std::string>& args) {
+  for (auto _ : state)
+    if (RunQuiet(args) != 0) state.SkipWithError("krvstat failed");
+}
+
+const std::vector<std::string> kAllEight = {"KORVANE.STA", "1", "2", "3", "4", "5", "6", "7", "8"};
+
+std::vector<std::string> With(std::vector<std::string> args, std::initializer_list<const char*> more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+void BM_AllEightReports(benchmark::State& state) { Run(state, kAllEight); }
+BENCHMARK(BM_AllEightReports)->Unit(benchmark::kMillisecond);
+
+// The HTML page and the JSON figures beside the eight reports: compare with the line above.
+void BM_AllEightReportsPageAndJson(benchmark::State& state) {
+  Run(state, With(kAllEight, {"-H", "stats.html", "-J", "stats.json"}));
+}
+BENCHMARK(BM_AllEightReportsPageAndJson)->Unit(benchmark::kMillisecond);
+
+void BM_AllEightReportsByAmount(benchmark::State& state) { Run(state, {"KORVANE.STA", "-A", "4", "8"}); }
 BENCHMARK(BM_AllEightReportsByAmount)->Unit(benchmark::kMillisecond);
+
+void BM_ByAmountPageAndJson(benchmark::State& state) {
+  Run(state, {"KORVANE.STA", "-A", "4", "8", "-H", "stats.html", "-J", "stats.json"});
+}
+BENCHMARK(BM_ByAmountPageAndJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "confedit/desktop.h"
 #include "confedit/show.h"
 #include "platform/cp437.h"
+#include "platform/hostoptions.h"
 #include "runtime/startup.h"
 #include "runtime/version.h"
 #include "tdb/config.h"
@@ -41,7 +42,9 @@ int RunExport(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (AnswerHostOption(args, "krvconf", UsageText())) return 0;
+  CommandLine cl = ParseCommandLine(args);
   // SHOW's output is the set-up alone, so that it can be kept and compared as it is.
   if (cl.action == Action::Show) return ShowRun(cl.file);
   StartupBegin(kTool);

@@ -1,7 +1,9 @@
 // krvtest: shows what the gateway's routing engine would do with a netmail or an e-mail.
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/hostoptions.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "routing/tester_batch.h"
@@ -49,8 +51,9 @@ int Interactive() {
 
 int main(int argc, char** argv) {
   if (argc == 1) return Interactive();
+  if (AnswerHostOption(std::vector<std::string>(argv + 1, argv + argc), "krvtest", kUsage)) return 0;
   const std::string first = argv[1];
-  if (argc == 2 && (first == "-h" || first == "--help")) {
+  if (argc == 2 && first == "-h") {
     ConsoleWrite(kUsage);
     return 0;
   }

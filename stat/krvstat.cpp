@@ -1,5 +1,6 @@
 #include "stat/krvstat.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,8 +8,11 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/filelock.h"
+#include "platform/hostoptions.h"
 #include "platform/hostfile.h"
 #include "platform/textfile.h"
+#include "stat/html.h"
+#include "stat/json.h"
 #include "stat/options.h"
 #include "stat/reports.h"
 #include "stat/totals.h"
@@ -77,20 +81,54 @@ void WriteReports(const Options& options, const ReportContext& ctx) {
   }
 }
 
+// The page or the JSON file asked for with -H or -J; false when it could not be written.
+bool WriteOutput(const std::string& name, const std::string& text) {
+  int fd = CreateFile(name, CreateMode::Truncate);
+  if (fd < 0) {
+    Say("Cannot create output file " + name + " (error " + Code(errno) + ")");
+    return false;
+  }
+  Say("Creating " + name);
+  const bool written = WriteAll(fd, text.data(), text.size());
+  if (!written) Say("Cannot write output file " + name + " (error " + Code(errno) + ")");
+  return close(fd) == 0 && written;
+}
+
+// A page or JSON file named like the statistics file would destroy the gateway's figures.
+bool IsStatisticsFile(const std::string& output, const std::string& sta) {
+  struct ::stat a, b;
+  return !output.empty() && !sta.empty() && ::stat(output.c_str(), &a) == 0 && ::stat(sta.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool WriteOutputs(const Options& options, const ReportContext& ctx, const DayTable& dayTable) {
+  const std::vector<DayTotals> days = dayTable.ByDay(ctx.reportDate.substr(4, 11));  // "13 Dec 2026"
+  bool ok = true;
+  if (!options.htmlPath.empty()) ok = WriteOutput(options.htmlPath, HtmlPage(ctx, days)) && ok;
+  if (!options.jsonPath.empty()) ok = WriteOutput(options.jsonPath, JsonFigures(ctx, days)) && ok;
+  return ok;
+}
+
 }  // namespace
 
 int KrvStat(const std::vector<std::string>& args) {
+  if (AnswerHostOption(args, "krvstat", UsageText())) return 0;
   Say("Korvane Statistics File Processor v1.21");
   Say("");
   Options options;
   OptionsResult parsed = ParseOptions(args, options);
   if (parsed.outcome == OptionsResult::kUsage) {
-    for (size_t i = 0; i < kUsageLines; ++i) Say(kUsage[i]);
+    ConsoleWrite(UsageText());
     return 1;
   }
   if (parsed.outcome == OptionsResult::kError) {
     Say(parsed.message);
     return 0;
+  }
+  for (const std::string& output : {options.htmlPath, options.jsonPath}) {
+    if (!IsStatisticsFile(output, options.path)) continue;
+    Say("Will not write " + output + " over the .sta file");
+    return 2;
   }
   if (options.days > 0) Say("Generating report over the last " + std::to_string(options.days) + " days");
 
@@ -115,10 +153,12 @@ int KrvStat(const std::vector<std::string>& args) {
 
   std::vector<std::string> areaNames = ReadNames(names);
   close(names);
-  WriteReports(options, ReportContext{reader.Result(), areaNames, options.byAmount, ReportDate(now)});
+  const ReportContext ctx{reader.Result(), areaNames, options.byAmount, ReportDate(now)};
+  WriteReports(options, ctx);
+  const bool written = WriteOutputs(options, ctx, reader.Days());
   if (!RemoveFile(kTempFile))
     Say(std::string("Error deleting temporary file ") + kTempFile + " (error" + Code(errno) + ")");
-  return 0;
+  return written ? 0 : 2;
 }
 
 }  // namespace korv::stat

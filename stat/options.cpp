@@ -4,7 +4,9 @@
 
 namespace korv::stat {
 
-const char* const kUsage[] = {
+namespace {
+
+constexpr const char* kUsage[] = {
     "Usage: KRVSTAT <options> <.sta path> <graph nr> [<graph nr> [...]]",
     "",
     "<.sta path>  is the path to KORVANE.STA",
@@ -22,12 +24,11 @@ const char* const kUsage[] = {
     "Options: -D<n> Show results over the last n days, including today",
     "         -N    Use the UUCP areaname instead of the Fido areaname",
     "         -A    Sort graphs 4 and 8 descending by amount of msgs/flow",
+    "         -H <file>  Also write all tables with bar charts as one HTML page",
+    "         -J <file>  Also write all figures as JSON",
     "",
     "Example: KRVSTAT KORVANE.STA 1 7",
 };
-const size_t kUsageLines = sizeof kUsage / sizeof kUsage[0];
-
-namespace {
 
 bool AllDigits(const std::string& s) {
   if (s.empty()) return false;
@@ -65,6 +66,20 @@ OptionsResult TakeOption(const std::string& arg, Options& out) {
   return {};
 }
 
+bool IsOutputOption(const std::string& arg) {
+  return arg.size() >= 2 && arg[0] == '-' && (Upper(arg[1]) == 'H' || Upper(arg[1]) == 'J');
+}
+
+// -H and -J take the file name joined ("-Hstats.html") or as the next argument.
+OptionsResult TakeOutput(const std::vector<std::string>& args, size_t& i, Options& out) {
+  const char letter = Upper(args[i][1]);
+  std::string file = args[i].substr(2);
+  if (file.empty() && i + 1 < args.size()) file = args[++i];
+  if (file.empty()) return Error(std::string(1, letter) + " option needs a file name");
+  (letter == 'H' ? out.htmlPath : out.jsonPath) = file;
+  return {};
+}
+
 OptionsResult TakeGraph(const std::string& arg, Options& out) {
   // Graph numbers are taken modulo 256, as a byte.
   unsigned value = 0;
@@ -81,12 +96,21 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
+std::string UsageText() {
+  std::string text;
+  for (const char* line : kUsage) text += std::string(line) + "\n";
+  return text;
+}
+
 OptionsResult ParseOptions(const std::vector<std::string>& args, Options& out) {
   if (args.empty()) return {OptionsResult::kUsage, ""};
   bool havePath = false;
-  for (const std::string& arg : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     OptionsResult r;
-    if (!arg.empty() && (arg[0] == '-' || (arg == "/") || IsSlashOption(arg))) {
+    if (IsOutputOption(arg)) {
+      r = TakeOutput(args, i, out);
+    } else if (!arg.empty() && (arg[0] == '-' || (arg == "/") || IsSlashOption(arg))) {
       r = TakeOption(arg, out);
     } else if (AllDigits(arg)) {
       r = TakeGraph(arg, out);

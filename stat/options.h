@@ -12,6 +12,8 @@ struct Options {
   bool uucpNames = false;        // -N
   bool byAmount = false;         // -A
   std::string path;              // empty: standard input
+  std::string htmlPath;          // -H: the page with tables and charts; empty: none
+  std::string jsonPath;          // -J: the figures for monitoring; empty: none
 };
 
 struct OptionsResult {
@@ -21,7 +23,7 @@ struct OptionsResult {
 
 OptionsResult ParseOptions(const std::vector<std::string>& args, Options& out);
 
-extern const char* const kUsage[];
-extern const size_t kUsageLines;
+// The usage text, lines ended by "\n".
+std::string UsageText();
 
 }  // namespace korv::stat

@@ -58,11 +58,7 @@ std::string BarGraph(const ReportContext& ctx, int n) {
   return out;
 }
 
-std::string Percent(int64_t value, int64_t total) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f%%  ", total == 0 ? 0.0 : double(value) * 100.0 / double(total));
-  return RightAligned(buf, 9);
-}
+std::string Percent(int64_t value, int64_t total) { return RightAligned(Share(value, total) + "%  ", 9); }
 
 // Largest first by exchanging, as the reports always sorted: not a stable sort.
 std::vector<size_t> ExchangeSorted(std::vector<size_t> order, const std::vector<int64_t>& values) {
@@ -73,18 +69,14 @@ std::vector<size_t> ExchangeSorted(std::vector<size_t> order, const std::vector<
 }
 
 std::string AreaTable(const ReportContext& ctx, bool bytes) {
-  const auto& areas = ctx.totals.areas;
-  std::vector<int64_t> values;
-  for (const AreaTotals& a : areas) values.push_back(bytes ? a.bytes : a.messages);
-  int64_t total = std::accumulate(values.begin(), values.end(), int64_t{0}, AddCounters);
-  std::vector<size_t> order(areas.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  if (ctx.byAmount) order = ExchangeSorted(order, values);
-  const std::string count = std::to_string(areas.size());
+  const AreaFigures& figures = ctx.Areas(bytes);
+  const std::vector<int64_t>& values = figures.values;
+  const int64_t total = figures.total;
+  const std::string count = std::to_string(values.size());
   std::string out = Line(bytes ? "Flow in bytes for each of the " + count + " areas"
                                : "Flow in message count for each of the " + count + " areas");
   out += Line("");
-  for (size_t i : order) {
+  for (size_t i : figures.order) {
     std::string name = i < ctx.areaNames.size() ? ctx.areaNames[i] : std::string();
     out += Line(RightAligned(std::to_string(values[i]), bytes ? 10 : 7) + Percent(values[i], total) + name);
   }
@@ -96,6 +88,24 @@ std::string AreaTable(const ReportContext& ctx, bool bytes) {
 }
 
 }  // namespace
+
+const AreaFigures& ReportContext::Areas(bool bytes) const {
+  std::optional<AreaFigures>& figures = areas_[bytes ? 0 : 1];
+  if (figures) return *figures;
+  figures.emplace();
+  for (const AreaTotals& a : totals.areas) figures->values.push_back(bytes ? a.bytes : a.messages);
+  figures->total = std::accumulate(figures->values.begin(), figures->values.end(), int64_t{0}, AddCounters);
+  figures->order.resize(figures->values.size());
+  std::iota(figures->order.begin(), figures->order.end(), size_t{0});
+  if (byAmount) figures->order = ExchangeSorted(figures->order, figures->values);
+  return *figures;
+}
+
+std::string Share(int64_t value, int64_t total) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", total == 0 ? 0.0 : double(value) * 100.0 / double(total));
+  return buf;
+}
 
 std::string Report(int n, const ReportContext& ctx) {
   std::string body;

@@ -54,7 +54,7 @@ int32_t DayNumber(int year, int month, int day) {
 }
 
 TotalsReader::TotalsReader(int today, int days, bool uucpNames, int namesFd)
-    : today_(today), days_(days), uucpNames_(uucpNames), namesFd_(namesFd), sampleDay_(today) {}
+    : today_(today), days_(days), uucpNames_(uucpNames), namesFd_(namesFd), sampleDay_(today), dayTable_(today) {}
 
 void TotalsReader::Line(const std::string& line) {
   if (line.compare(0, 20, "Statistics report of") == 0 && line.size() >= 20) {
@@ -81,6 +81,7 @@ void TotalsReader::Header(const std::string& line) {
     if (mon == kMonths[m]) month = m + 1;
   int year = int(Number(at(11, 4)));
   sampleDay_ = DayNumber(year, month, day);
+  dayTable_.Sample(sampleDay_, at(4, 11));
 }
 
 void TotalsReader::AreaLine(const std::string& line, bool withCount) {
@@ -143,11 +144,15 @@ void TotalsReader::SystemLine(const std::string& line, bool messages) {
   auto& target = messages ? s.messages : s.bytes;
   int64_t& sent = messages ? s.messagesSent : s.bytesSent;
   int64_t& received = messages ? s.messagesReceived : s.bytesReceived;
+  int64_t lineSent = 0, lineReceived = 0;
   for (size_t i = 0; i < 8; ++i) {
     target[i] = AddCounters(target[i], counters[i]);
-    int64_t& side = i % 2 == 0 ? sent : received;
+    int64_t& side = i % 2 == 0 ? lineSent : lineReceived;
     side = AddCounters(side, counters[i]);
   }
+  sent = AddCounters(sent, lineSent);
+  received = AddCounters(received, lineReceived);
+  dayTable_.Add(messages, lineSent, lineReceived);
 }
 
 }  // namespace korv::stat

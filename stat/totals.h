@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/textfile.h"
+#include "stat/days.h"
 
 namespace korv::stat {
 
@@ -47,6 +48,7 @@ class TotalsReader {
   TotalsReader(int today, int days, bool uucpNames, int namesFd);
   void Line(const std::string& line);
   Totals& Result() { return totals_; }
+  const DayTable& Days() const { return dayTable_; }
   // Whether an area past the limit was dropped (the message is printed once).
   bool Overflowed() const { return overflowed_; }
 
@@ -63,6 +65,7 @@ class TotalsReader {
   std::string sample_;
   bool overflowed_ = false;
   Totals totals_;
+  DayTable dayTable_;
   std::unordered_map<uint32_t, size_t> areaIndex_;
   std::unordered_map<std::string, size_t> systemIndex_;
 };

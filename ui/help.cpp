@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "platform/hostfile.h"
+#include "platform/hostpath.h"
+#include "platform/installdir.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -37,6 +39,15 @@ std::optional<std::string> ReadWhole(const std::string& name) {
   close(fd);
   if (n < 0) return std::nullopt;
   return bytes;
+}
+
+// The system directory's help file, else the one installed with the programs.
+std::optional<std::string> ReadHelpFile() {
+  if (std::optional<std::string> file = ReadWhole(g_name)) return file;
+  const std::string dir = InstalledDataDir();
+  if (dir.empty()) return std::nullopt;
+  const auto cut = LastSeparator(g_name);
+  return ReadWhole(dir + g_name.substr(cut == std::string::npos ? 0 : cut + 1));
 }
 
 struct Window {
@@ -128,7 +139,7 @@ const std::string& HelpFileName() { return g_name; }
 
 void HelpShow(uint16_t topic) {
   if (g_name.empty()) return MessageShow("Helpfile not assigned!");
-  std::optional<std::string> file = ReadWhole(g_name);
+  std::optional<std::string> file = ReadHelpFile();
   if (!file) return MessageShow("ERROR: Cannot find helpfile " + g_name);
   if (!HelpSignatureValid(*file)) return MessageShow("ERROR: Invalid helpfile structure in " + g_name);
   uint8_t savedRole = ColourRole();

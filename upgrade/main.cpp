@@ -1,8 +1,10 @@
 // krvupgrade: brings the record files of an older installation, in the current directory, up
 // to the current versions.
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/hostoptions.h"
 #include "core/text.h"
 #include "upgrade/upgrade.h"
 
@@ -21,15 +23,22 @@ constexpr const char* kUsage[] = {
 
 void Say(const std::string& line) { korv::ConsoleWrite(line + "\n"); }
 
+std::string UsageText() {
+  std::string text;
+  for (const char* line : kUsage) text += std::string(line) + "\n";
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (korv::AnswerHostOption(std::vector<std::string>(argv + 1, argv + argc), "krvupgrade", UsageText())) return 0;
   Say("Korvane Upgrade 0.92 gamma");
   Say("Converts the databases of earlier Korvane versions to the current formats");
   Say("");
   std::string word = argc > 1 ? korv::UpperText(argv[1]) : "";
   if (word != "NOW" && word != "TEST") {
-    for (const char* line : kUsage) Say(line);
+    korv::ConsoleWrite(UsageText());
     return 0;
   }
   const bool testMode = word == "TEST";

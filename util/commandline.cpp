@@ -108,6 +108,8 @@ ParseResult TakeGroups(CommandLine& out) {
 
 }  // namespace
 
+std::string UsageText() { return Lines(kUsage).printed; }
+
 ParseResult ParseCommandLine(const std::vector<std::string>& args, CommandLine& out) {
   if (ParseResult r = TakeArguments(args, out); !r.ok) return r;
   std::string& first = out.words[0];

@@ -28,4 +28,7 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args, CommandLine& out);
 
+// The usage the utility prints for a wrong command line (CP437, lines ended by "\n").
+std::string UsageText();
+
 }  // namespace korv::util

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/hostoptions.h"
 #include "runtime/startup.h"
 #include "ui/screen_backend.h"
 #include "util/commandline.h"
@@ -18,9 +19,11 @@ const ToolIdentity kTool{"Korvane Util", "Korvane Util", 21, false, true, "KORVA
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (AnswerHostOption(args, "krvutil", util::UsageText())) return 0;
   StartupBegin(kTool);
   util::CommandLine cl;
-  util::ParseResult parsed = util::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cl);
+  util::ParseResult parsed = util::ParseCommandLine(args, cl);
   if (!parsed.ok) {
     ConsoleWrite(parsed.printed);
     return 1;
