@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "confedit/area_edit.h"
 #include "confedit/importexport_menu.h"
 #include "confedit/sysconfig_menu.h"
 #include "core/failure.h"
@@ -132,7 +133,7 @@ void AboutKrvConf() {
 bool MainMenuChoice(int choice) {
   switch (choice) {
     case kMenuFirst: SystemConfigurationMenu(); break;
-    case kMenuFirst + 1: NotBuiltYet("Area definitions"); break;
+    case kMenuFirst + 1: AreaEditorRun(); break;
     case kMenuFirst + 2: NotBuiltYet("User definitions"); break;
     case kMenuFirst + 3: NotBuiltYet("Mailing list definitions"); break;
     case kMenuFirst + 4: NotBuiltYet("Group descriptions"); break;

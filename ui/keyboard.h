@@ -9,6 +9,9 @@ namespace korv {
 uint8_t KeyRead();
 // True when a key can be read at once; the key is not consumed.
 bool KeyWaiting();
+// For long runs that stop on Esc: true when a key is waiting and it is Esc (it is then read).
+// Any other key stays waiting for the next KeyRead, so type-ahead is not lost.
+bool KeyEscPending();
 
 // The key last returned by KeyRead.
 uint8_t KeyCurrentCode();

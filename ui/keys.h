@@ -24,7 +24,7 @@ inline constexpr uint8_t kPgUp = 35, kCtrlPgUp = 36, kAltPgUp = 37;
 inline constexpr uint8_t kPgDn = 38, kCtrlPgDn = 39, kAltPgDn = 40;
 inline constexpr uint8_t kTab = 41, kShiftTab = 42, kCtrlTab = 43, kAltTab = 44;
 inline constexpr uint8_t kF1 = 45;       // F1-F12: 45-56
-inline constexpr uint8_t kF5 = 49, kF6 = 50, kF7 = 51, kF10 = 54;
+inline constexpr uint8_t kF2 = 46, kF5 = 49, kF6 = 50, kF7 = 51, kF10 = 54;
 inline constexpr uint8_t kShiftF1 = 57;  // 57-68
 inline constexpr uint8_t kAltA = 69;     // Alt+A-Alt+Z: 69-94
 inline constexpr uint8_t kCtrlF1 = 95;   // 95-106

@@ -111,6 +111,22 @@ void ListCreate(int column, int row, int largestWidth, int largestHeight, uint8_
 }
 
 void ListAdd(std::string_view text, uint16_t key, uint8_t mode) { picklist::Add(picklist::Current(), text, key, mode); }
+void ListAddAll(const std::vector<std::pair<std::string, uint16_t>>& items) {
+  List* l = picklist::Current();
+  if (!l) return;
+  constexpr size_t kBetweenLooks = 1024;
+  bool low = false;
+  for (size_t i = 0; i < items.size() && l->Count() < picklist::kMaxItems; ++i) {
+    if (i % kBetweenLooks == 0) low = FreeMemoryBytes() < picklist::g_lowMemory;
+    if (low) {
+      ++l->refused;
+      continue;
+    }
+    l->items.push_back({items[i].second, items[i].first.substr(0, kMaxText), false});
+    l->longest = std::max(l->longest, static_cast<int>(l->items.back().text.size()));
+  }
+}
+
 void ListAddBelow(std::string_view text, uint16_t key, uint8_t mode) { picklist::Add(picklist::Below(), text, key, mode); }
 void ListLowMemorySet(uint32_t bytes) { picklist::g_lowMemory = bytes; }
 
@@ -225,6 +241,43 @@ uint16_t ListTagged(int n) {
   for (const Item& item : l->items)
     if (item.tagged && --n == 0) return item.key;
   return 0;
+}
+
+std::vector<uint16_t> ListTaggedKeys() {
+  std::vector<uint16_t> keys;
+  if (const List* l = picklist::Current())
+    for (const Item& item : l->items)
+      if (item.tagged) keys.push_back(item.key);
+  return keys;
+}
+
+void ListDeleteKeys(const std::vector<uint16_t>& keys) {
+  List* l = picklist::Current();
+  if (!l || keys.empty()) return;
+  std::vector<bool> gone(65536, false);
+  for (uint16_t k : keys) gone[k] = true;
+  const size_t cursor = static_cast<size_t>(std::max(0, l->Cursor()));
+  int keptBeforeCursor = 0;
+  std::vector<Item> items;
+  items.reserve(l->items.size());
+  for (size_t i = 0; i < l->items.size(); ++i) {
+    if (gone[l->items[i].key]) continue;
+    if (i < cursor) ++keptBeforeCursor;
+    items.push_back(std::move(l->items[i]));
+  }
+  l->items = std::move(items);
+  l->tagged = static_cast<int>(std::count_if(l->items.begin(), l->items.end(), [](const Item& i) { return i.tagged; }));
+  picklist::LongestRecompute(*l);
+  const int at = std::max(0, std::min(keptBeforeCursor, l->Count() - 1));
+  l->top = std::max(0, at - (l->cursorRow - 1));
+  l->cursorRow = at - l->top + 1;
+}
+
+void ListUntagAll() {
+  List* l = picklist::Current();
+  if (!l) return;
+  for (Item& item : l->items) item.tagged = false;
+  l->tagged = 0;
 }
 
 }  // namespace korv

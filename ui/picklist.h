@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ui/keyset.h"
 
@@ -25,6 +27,9 @@ inline constexpr uint8_t kListFirst = 0, kListLast = 1, kListSorted = 2;
 void ListCreate(int column, int row, int largestWidth, int largestHeight, uint8_t placement,
                 std::string_view title, uint16_t topic);
 void ListAdd(std::string_view text, uint16_t key, uint8_t mode);
+// Appends many items in their order. The host's free memory is read once per 1024 items
+// rather than once per item, which is what makes filling a list of thousands quick.
+void ListAddAll(const std::vector<std::pair<std::string, uint16_t>>& items);
 // Adds to the list just below the current one.
 void ListAddBelow(std::string_view text, uint16_t key, uint8_t mode);
 // Items are refused while free memory is below this many bytes (4096 unless set).
@@ -52,5 +57,11 @@ int ListCount();
 int ListTaggedCount();
 // The key of the n-th tagged item (from 1) in list order; 0 when there is none.
 uint16_t ListTagged(int n);
+// Every tagged key in list order, in one pass (ListTagged(n) walks the list each time).
+std::vector<uint16_t> ListTaggedKeys();
+// Deletes the items of all these keys in one pass; the cursor stays on the item it was on,
+// or moves to the next one left.
+void ListDeleteKeys(const std::vector<uint16_t>& keys);
+void ListUntagAll();
 
 }  // namespace korv
