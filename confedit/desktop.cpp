@@ -3,8 +3,11 @@
 #include <string>
 
 #include "confedit/area_edit.h"
+#include "confedit/group_edit.h"
 #include "confedit/importexport_menu.h"
+#include "confedit/list_edit.h"
 #include "confedit/sysconfig_menu.h"
+#include "confedit/user_edit.h"
 #include "core/failure.h"
 #include "platform/hostpath.h"
 #include "platform/memory.h"
@@ -79,8 +82,6 @@ bool QuitConfirmed() {
   return choice == kMenuFirst;
 }
 
-void NotBuiltYet(const std::string& what) { MessageShow(what + " is not built yet"); }
-
 }  // namespace
 
 SystemDirWarning SystemDirCheck(const std::string& systemPath, const std::string& loadedFile) {
@@ -134,9 +135,9 @@ bool MainMenuChoice(int choice) {
   switch (choice) {
     case kMenuFirst: SystemConfigurationMenu(); break;
     case kMenuFirst + 1: AreaEditorRun(); break;
-    case kMenuFirst + 2: NotBuiltYet("User definitions"); break;
-    case kMenuFirst + 3: NotBuiltYet("Mailing list definitions"); break;
-    case kMenuFirst + 4: NotBuiltYet("Group descriptions"); break;
+    case kMenuFirst + 2: UserEditorRun(); break;
+    case kMenuFirst + 3: MailingListEditorRun(); break;
+    case kMenuFirst + 4: GroupEditorRun(); break;
     case kMenuFirst + 5: ImportExportMenu(); break;
     case kMenuFirst + 6: AboutKrvConf(); break;
     case kMenuFirst + 7: return false;

@@ -35,6 +35,12 @@ void ListIndexBuild() {
   }
 }
 
+std::vector<uint16_t> ListIndexRecords() {
+  std::vector<uint16_t> records;
+  for (const Entry& e : g_lists) records.push_back(e.recordNr);
+  return records;
+}
+
 bool ListFindByName(std::string& name, FoundList& found) {
   const std::string upper = UpperText(name);
   const uint32_t key = Key(name);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tdb/database_records.h"
 #include "tdb/recfile.h"
@@ -12,6 +13,9 @@ inline constexpr size_t kMaxIndexedLists = 200;
 
 // Indexes every list definition that is not deleted, in record order (the first 200).
 void ListIndexBuild();
+
+// The record numbers of the indexed lists, in index order.
+std::vector<uint16_t> ListIndexRecords();
 
 struct FoundList {
   uint16_t recordNr = kNilRecord;

@@ -135,18 +135,11 @@ TEST_F(DesktopMenus, QuitAskedAndExitAtOnce) {
   EXPECT_EQ(screen_->KeysRead(), read);
 }
 
-TEST_F(DesktopMenus, AboutBoxAndNotBuiltEntries) {
+TEST_F(DesktopMenus, AboutBox) {
   Keys({KeyPress{0, 'x'}});
   confedit::AboutKrvConf();
   const std::string about = screen_->Seen(screen_->KeysRead()).Text(20, 25 / 2 - 7 + 1, 21);
   EXPECT_EQ(about, "Korvane Configuration");
-  Keys({kEsc});  // the box says it is not built yet
-  EXPECT_TRUE(confedit::MainMenuChoice(kMenuFirst + 2));
-  bool shown = false;
-  for (int n = 1; n <= screen_->KeysRead(); ++n)
-    for (int row = 1; row <= 25; ++row)
-      shown = shown || screen_->Seen(n).Text(1, row, 80).find("User definitions is not built yet") != std::string::npos;
-  EXPECT_TRUE(shown);
 }
 
 class GroupDialog : public ConfigScreenTest {
