@@ -62,24 +62,26 @@ bool JamBase::Open(JamMode mode, std::string_view areaName, std::string_view bas
   if (IsOpen() && base == base_ && mode == mode_) return true;
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
     Close();
-    if (!BaseCompleteSwap(base)) return false;
+    if (mode != JamMode::ReadOnly && !BaseCompleteSwap(base)) return false;
     area_ = area;
     base_ = base;
     mode_ = mode;
     if (!OpenFiles()) break;
     // A rewrite by another program may have ended between our opens and the lock.
-    if (mode == JamMode::Shared || !Replaced()) return true;
+    if (mode != JamMode::Exclusive || !Replaced()) return true;
   }
   Close();
   return false;
 }
 
 bool JamBase::OpenFiles() {
-  jhr_ = OpenExisting(JamFile(base_, ".JHR"));
-  if (jhr_ < 0 && errno == ENOENT && Create()) jhr_ = OpenExisting(JamFile(base_, ".JHR"));
-  bool ok = jhr_ >= 0 && (mode_ == JamMode::Shared || (locked_ = LockFirstByte(jhr_))) && ReadBaseHeader();
-  if (ok) jdx_ = OpenExisting(JamFile(base_, ".JDX"));
-  if (jdx_ >= 0) jdt_ = OpenExisting(JamFile(base_, ".JDT"));
+  const bool readOnly = mode_ == JamMode::ReadOnly;
+  auto open = [readOnly](std::string_view file) { return readOnly ? OpenForReading(file) : OpenExisting(file); };
+  jhr_ = open(JamFile(base_, ".JHR"));
+  if (jhr_ < 0 && errno == ENOENT && !readOnly && Create()) jhr_ = OpenExisting(JamFile(base_, ".JHR"));
+  bool ok = jhr_ >= 0 && (mode_ != JamMode::Exclusive || (locked_ = LockFirstByte(jhr_))) && ReadBaseHeader();
+  if (ok) jdx_ = open(JamFile(base_, ".JDX"));
+  if (jdx_ >= 0) jdt_ = open(JamFile(base_, ".JDT"));
   return jdt_ >= 0;
 }
 

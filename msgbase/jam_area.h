@@ -16,6 +16,7 @@ std::string JamFile(std::string_view base, std::string_view extension);  // base
 enum class JamMode {
   Shared,     // read/write, deny-none; a save takes the lock itself
   Exclusive,  // the lock is taken at open and held until Close (rewrites: index, purge, renumber)
+  ReadOnly,   // read-only, no lock: nothing is created, completed or written (the integrity check)
 };
 
 // What is wrong with the base for files of these sizes; empty when nothing is.
@@ -36,7 +37,8 @@ class JamBase {
 
   // Opens the base (trailing blanks removed from both texts); the same base in the same mode is
   // kept open. A base whose .JHR file is missing gets its missing files created ("Created JAM
-  // messagebase for "). An interrupted swap of its files is completed first. In exclusive mode a
+  // messagebase for "). An interrupted swap of its files is completed first. Read-only, a base
+  // with a missing file fails and a pending swap is left for the next writer. In exclusive mode a
   // lock held by another program fails the open. Failures are reported by the caller.
   bool Open(JamMode mode, std::string_view areaName, std::string_view basePath);
   void Close();

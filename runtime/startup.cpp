@@ -68,7 +68,7 @@ void StartupOpen(const ToolIdentity& tool, bool noSlice) {
   }
 }
 
-void StartupEnd(const ToolIdentity& tool) {
+void StartupEnd(const ToolIdentity& tool, int exitCode) {
   DbCloseAll();
   LogTimed("Ending program");
   LogIndented("");
@@ -76,7 +76,7 @@ void StartupEnd(const ToolIdentity& tool) {
   LogClose();
   ShutdownScreen();
   Print("Ending " + tool.title + " v" + kVersion + "\n");
-  std::exit(0);
+  std::exit(exitCode);
 }
 
 }  // namespace korv

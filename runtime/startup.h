@@ -21,7 +21,7 @@ void StartupBegin(const ToolIdentity& tool);
 // "Starting" line. A failure prints the start-up failure and ends with exit code 1.
 void StartupOpen(const ToolIdentity& tool, bool noSlice);
 // Closes the databases, writes "Ending program", closes the screen, prints the "Ending" line
-// and ends with exit code 0.
-[[noreturn]] void StartupEnd(const ToolIdentity& tool);
+// and ends with the exit code (0 unless the command says otherwise).
+[[noreturn]] void StartupEnd(const ToolIdentity& tool, int exitCode = 0);
 
 }  // namespace korv

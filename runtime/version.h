@@ -3,6 +3,6 @@
 namespace korv {
 
 inline constexpr char kProductName[] = "Korvane";
-inline constexpr char kVersion[] = "0.92 gamma";
+inline constexpr char kVersion[] = KORV_VERSION_TEXT;  // the project's version, set by the build
 
 }  // namespace korv

@@ -27,6 +27,7 @@ constexpr const char* kUsage[] = {
     " \xFE SHRINKLOG - Trash old history information out of the logfile",
     "               Usage: SHRINKLOG <days to keep>",
     " \xFE SHRINKSTA - As SHRINKLOG, but for statistics file.",
+    " \xFE CHECK     - Check databases and message bases, changing nothing [groups]",
     "",
     "Use -NOSLICE to disable the time slicing support",
 };
@@ -114,7 +115,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
   if (ParseResult r = TakeArguments(args, out); !r.ok) return r;
   std::string& first = out.words[0];
   static const std::pair<const char*, Command> kAreaCommands[] = {
-      {"LINK", kLink}, {"PURGE", kPurge}, {"INDEX", kIndex}, {"RENUM", kRenum}, {"RENUMJAM", kRenumJam}};
+      {"LINK", kLink}, {"PURGE", kPurge}, {"INDEX", kIndex}, {"RENUM", kRenum}, {"RENUMJAM", kRenumJam}, {"CHECK", kCheck}};
   for (auto [word, code] : kAreaCommands) {
     if (first != word) continue;
     out.command = code;

@@ -11,6 +11,7 @@ enum Command : uint8_t {
   kLink = 130, kPurge = 131, kIndex = 132, kRenum = 133, kRenumJam = 134, kDatabase = 135,
   kShrinkLogMenu = 136, kShrinkStaMenu = 137, kAbout = 138, kExit = 139,
   kImport = 140, kShrinkLog = 141, kShrinkSta = 142,
+  kCheck = 143,  // command line only
 };
 
 struct CommandLine {
@@ -19,6 +20,7 @@ struct CommandLine {
   uint32_t groupMask = 0x03FFFFFF;
   bool noSlice = false, noSort = false, noKill = false;
   uint8_t daysToKeep = 7;
+  int exitCode = 0;  // what the program ends with (CHECK: whether it found damage)
 };
 
 struct ParseResult {

@@ -98,6 +98,7 @@ bool RunCommand(Command code, CommandLine& cl) {
       break;
     case kShrinkLog: ShrinkLog(false, cl.daysToKeep); break;
     case kShrinkSta: ShrinkStatistics(false, cl.daysToKeep); break;
+    case kCheck: cl.exitCode = UtilCheckAll(cl.groupMask); break;
     case kAbout: AboutBoxShow("Korvane Util"); break;
     case kExit: return false;
     default:

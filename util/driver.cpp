@@ -19,6 +19,11 @@
 #include "util/squish_purge.h"
 #include "util/msg_renumber.h"
 #include "util/purge.h"
+#include "util/check_report.h"
+#include "util/database_check.h"
+#include "util/jam_check.h"
+#include "util/msg_check.h"
+#include "util/squish_check.h"
 
 namespace korv::util {
 
@@ -35,6 +40,7 @@ struct Command {
   bool renumber;        // counts processed areas only, does the netmail and private bases
   bool giveUpSlice;
   FormatOperations ops;
+  void (*before)() = nullptr;  // runs after the start lines, before the areas
 };
 
 struct Run {
@@ -103,7 +109,7 @@ void Walk(Run& r) {
   const uint32_t total = AreaCount();
   AreaRecord area;
   for (uint32_t i = 1; i <= total; ++i) {
-    if (r.progress.EscPressed(r.command.giveUpSlice)) {
+    if (r.progress.StopRequested(r.command.giveUpSlice)) {
       r.progress.Status("Aborted  ");
       r.aborted = true;
       return;
@@ -131,19 +137,22 @@ void Start(Run& r) {
   if (r.groupMask != kAllGroups) LogTimed("Only processing for areas in groups " + GroupLetters(r.groupMask));
 }
 
-void Drive(const Command& command, uint32_t groupMask, void (*summary)(const Run&)) {
+// True when the walk was aborted.
+bool Drive(const Command& command, uint32_t groupMask, void (*summary)(const Run&)) {
   Progress progress(command.title);
   Run r{command, progress, groupMask};
   Start(r);
   if (command.status) progress.Status(command.status);
+  if (command.before) command.before();
   if (command.renumber && groupMask == kAllGroups) {
     const BaseType wanted = command.types == Types::MsgOnly ? BaseType::Msg : BaseType::Jam;
-    bool skip = ProcessConfigured(r, wanted, cfg::NetmailType, cfg::NetmailPath, "NETMAIL") || progress.EscPressed();
+    bool skip = ProcessConfigured(r, wanted, cfg::NetmailType, cfg::NetmailPath, "NETMAIL") || progress.StopRequested();
     if (!skip) ProcessConfigured(r, wanted, cfg::PrivateMailType, cfg::PrivateMailPath, "PRIVATE SCAN");
   }
   Walk(r);
   summary(r);
   LogClose();
+  return r.aborted;
 }
 
 std::string Count(uint32_t n) { return std::to_string(n); }
@@ -158,6 +167,8 @@ const Command kRenumJam = {" Renumber ", "Started renumbering all JAM areas", nu
                            Types::JamOnly, true, true, {nullptr, nullptr, JamRenumber}};
 const Command kRenum = {" Renumber *.MSG ", "Started renumbering all *.MSG areas", nullptr, nullptr,
                         Types::MsgOnly, true, true, {MsgRenumber, nullptr, nullptr}};
+const Command kCheck = {" Check ", "Started checking the databases and all areas", "Cannot check PC-Board areas yet",
+                        "Checking ", Types::AnyBase, false, true, {MsgCheck, SquishCheck, JamCheck}, DatabaseCheck};
 }  // namespace
 
 void UtilLinkAll(uint32_t groupMask) {
@@ -196,6 +207,16 @@ void UtilRenumberMsgAll(uint32_t groupMask) {
     LogIndented("Renumbered " + Count(r.processed) + " areas, containing " + Count(r.progress.TotalMessages()) +
                 " messages.");
   });
+}
+
+int UtilCheckAll(uint32_t groupMask) {
+  CheckReset();
+  const bool aborted = Drive(kCheck, groupMask, [](const Run& r) {
+    LogTimed(r.aborted ? "Checking aborted" : "Checking finished");
+    LogIndented("Checked " + Count(r.progress.TotalMessages()) + " messages in " + Count(r.processed) + " areas; " +
+                Count(CheckProblems()) + " problems found.");
+  });
+  return aborted && CheckExitCode() == kCheckSound ? kCheckFailed : CheckExitCode();
 }
 
 }  // namespace korv::util

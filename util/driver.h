@@ -24,5 +24,8 @@ void UtilPurgeAll(uint32_t groupMask);
 void UtilIndexAll(uint32_t groupMask);
 void UtilRenumberMsgAll(uint32_t groupMask);
 void UtilRenumberJamAll(uint32_t groupMask);
+// The integrity check; nothing is written but the log. The exit code: 0 sound, 1 damage found,
+// 2 a file could not be read or the check was aborted before it found damage.
+int UtilCheckAll(uint32_t groupMask);
 
 }  // namespace korv::util

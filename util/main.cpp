@@ -38,5 +38,5 @@ int main(int argc, char** argv) {
   if (cl.command == util::kMenu) util::MenuMode(cl);
   else util::RunCommand(cl.command, cl);
   LockWaitViewSet(nullptr);
-  StartupEnd(kTool);
+  StartupEnd(kTool, cl.exitCode);
 }

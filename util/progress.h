@@ -1,9 +1,12 @@
-// The progress window of the area maintenance operations and its counters.
+// The progress window of the area maintenance operations and its counters. Without a screen,
+// a run that lasts shows them as a one-line counter on a terminal's standard error instead.
 #pragma once
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/interrupt.h"
 
 namespace korv::util {
 
@@ -30,12 +33,20 @@ class Progress {
   uint64_t PurgedBytes() const { return purgedBytes_; }
   // Gives up the time slice (unless told not to) and reads a waiting key: true for Esc.
   bool EscPressed(bool giveUpSlice = true);
+  // Between areas: Esc, or Ctrl+C (SIGINT) since the window opened.
+  bool StopRequested(bool giveUpSlice = true);
 
  private:
   void Value(int row, std::string_view text, int width);
+  void ShowStatusLine(std::chrono::steady_clock::time_point now);
+  std::string title_, name_, areaCount_;
   uint32_t totalMessages_ = 0, done_ = 0, items_ = 0;
   uint64_t purgedBytes_ = 0;
   std::chrono::steady_clock::time_point lastFlush_{};
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastStatus_{};
+  bool statusLine_ = false, statusShown_ = false;
+  InterruptScope interrupt_;
 };
 
 }  // namespace korv::util
