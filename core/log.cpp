@@ -18,11 +18,26 @@ std::string g_fileName = "KORVANE.LOG";
 int g_fd = -1;
 bool g_tried = false;  // an open failed: stay silent until the name changes or LogClose
 LogWindowFn g_window = nullptr;
+int g_batchDepth = 0;
+std::string g_pending;  // the lines of the open batch
 char g_crashPath[4096] = "";  // the host path, resolved ahead so a crash needs no allocation
 
 std::string TwoDigits(int v) {
   char buf[3] = {char('0' + v / 10 % 10), char('0' + v % 10), 0};
   return buf;
+}
+
+bool OpenLog() {
+  if (g_fd < 0 && !g_tried) {
+    g_fd = OpenAppend(g_fileName);
+    g_tried = g_fd < 0;
+  }
+  return g_fd >= 0;
+}
+
+void WritePending() {
+  if (!g_pending.empty() && OpenLog()) WriteAll(g_fd, g_pending.data(), g_pending.size());
+  g_pending.clear();
 }
 
 }  // namespace
@@ -39,11 +54,10 @@ void LogSetFileName(std::string_view name) {
 
 void LogLine(std::string_view text) {
   if (text.size() > kMaxLine) text = text.substr(0, kMaxLine);
-  if (g_fd < 0 && !g_tried) {
-    g_fd = OpenAppend(g_fileName);
-    g_tried = g_fd < 0;
-  }
-  if (g_fd >= 0) {
+  if (g_batchDepth > 0) {
+    g_pending.append(text);
+    g_pending += "\r\n";
+  } else if (OpenLog()) {
     // One write per line, so lines of the gateway appended meanwhile are never split.
     std::string line(text);
     line += "\r\n";
@@ -70,9 +84,16 @@ void LogIndented(std::string_view text) {
 }
 
 void LogClose() {
+  WritePending();
   if (g_fd >= 0) close(g_fd);
   g_fd = -1;
   g_tried = false;
+}
+
+LogBatch::LogBatch() { ++g_batchDepth; }
+
+LogBatch::~LogBatch() {
+  if (--g_batchDepth == 0) WritePending();
 }
 
 void LogSetWindow(LogWindowFn fn) { g_window = fn; }

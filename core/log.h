@@ -1,5 +1,5 @@
-// The log: lines appended to the gateway's log file (CR LF, one write per line) and shown in
-// the log window when a program has one.
+// The log: lines appended to the gateway's log file (CR LF, one write per line, or per batch)
+// and shown in the log window when a program has one.
 #pragma once
 #include <string>
 #include <string_view>
@@ -14,7 +14,19 @@ void LogLine(std::string_view text);
 void LogTimed(std::string_view text);
 // Nine blanks + text; an empty text writes an empty line.
 void LogIndented(std::string_view text);
+// Writes what a batch holds, then closes the file.
 void LogClose();
+
+// While a batch lives, lines are gathered and go to the file in one write when the outermost
+// batch ends: the decisions about one mail stay together, in one system call. Lines of the
+// gateway appended meanwhile land before or after the block, never inside a line.
+class LogBatch {
+ public:
+  LogBatch();
+  ~LogBatch();
+  LogBatch(const LogBatch&) = delete;
+  LogBatch& operator=(const LogBatch&) = delete;
+};
 
 // The log window: every non-empty line also goes here while a window is set.
 using LogWindowFn = void (*)(std::string_view text);

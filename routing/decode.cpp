@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/filenames.h"
@@ -56,11 +58,11 @@ class Block {
   Result UuXx(bool detect);
   Result UuXxEnd();
   Result Base64();
-  bool Next(std::string& l);
+  bool Next(std::string_view& l);
   bool ReadParameters(std::string_view text);
   bool CreateOutput(const std::string& name);
-  bool Write(const uint8_t* bytes, size_t n);
   bool Flush();
+  uint8_t* Room(size_t n);
   Result Complete();
   void Discard();
 
@@ -69,17 +71,18 @@ class Block {
   size_t start_;
   Alphabet alphabet_ = kUu;
   std::string report_;
-  std::string out_;
-  static constexpr size_t kFlushSize = 1 << 16;
+  std::vector<uint8_t> out_;  // decoded bytes not yet written, the first used_ of them
+  size_t used_ = 0;
 };
 
-bool Block::Next(std::string& l) {
+// The next line, without its CR; it stays valid as long as the body does.
+bool Block::Next(std::string_view& l) {
   if (cursor_ >= body_.Count()) {
     LogTimed("Unexpected end of (multi part?) message");
     return false;
   }
   l = body_[cursor_++];
-  if (!l.empty() && l.back() == '\r') l.pop_back();
+  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
   return true;
 }
 
@@ -106,15 +109,19 @@ bool Block::CreateOutput(const std::string& name) {
   return true;
 }
 
-// Decoded bytes are gathered and written in large pieces.
-bool Block::Write(const uint8_t* bytes, size_t n) {
-  out_.append(reinterpret_cast<const char*>(bytes), n);
-  return out_.size() < kFlushSize || Flush();
+// Room for n more decoded bytes, written out first when the buffer is full; null when that fails.
+uint8_t* Block::Room(size_t n) {
+  if (used_ + n > out_.size()) {
+    if (!Flush()) return nullptr;
+    if (n > out_.size()) out_.resize(std::max<size_t>(n, 1 << 20));
+  }
+  return out_.data() + used_;
 }
 
+// Decoded bytes are gathered and written in large pieces.
 bool Block::Flush() {
-  const bool ok = out_.empty() || WriteAll(g_dec.fd, out_.data(), out_.size());
-  out_.clear();
+  const bool ok = used_ == 0 || WriteAll(g_dec.fd, out_.data(), used_);
+  used_ = 0;
   if (!ok) ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[Decode] Cannot write " + g_dec.outPath);
   return ok;
 }
@@ -179,7 +186,7 @@ Block::Result Block::FromContentType(const std::string& first) {
 }
 
 Block::Result Block::PartHeaders() {
-  for (std::string l; Next(l);) {
+  for (std::string_view l; Next(l);) {
     if (l.empty()) {
       if (g_dec.base64 && g_dec.fd >= 0) return Base64();
       LogTimed(g_dec.fd < 0 ? "[DecodeMIME] Filename missing before MIME encoded block"
@@ -205,27 +212,27 @@ Block::Result Block::PartHeaders() {
 }
 
 Block::Result Block::XUuencode() {
-  for (std::string l; Next(l);) {
+  for (std::string_view l; Next(l);) {
     if (IsBeginLine(l)) {
       Discard();
-      if (!CreateOutput(l.substr(10))) return kError;
+      if (!CreateOutput(std::string(l.substr(10)))) return kError;
       return UuXx(true);
     }
     if (l.empty() || IsContinuation(l) || StartsUpper(l, "CONTENT-")) continue;
-    LogTimed("[XUUEDecode] (aborting) Unexpected: " + l);
+    LogTimed("[XUUEDecode] (aborting) Unexpected: " + std::string(l));
     return kError;
   }
   return kError;
 }
 
 Block::Result Block::UuXx(bool detect) {
-  for (std::string l; Next(l); detect = false) {
+  for (std::string_view l; Next(l); detect = false) {
     if (l.empty()) return kError;
     if (detect) {
       const std::optional<Alphabet> found = DetectUuXx(l);
       if (!found) {
         LogTimed("Could not detect UU or XX encoding in the following line:");
-        LogIndented(l);
+        LogIndented(std::string(l));
         return kError;
       }
       alphabet_ = *found;
@@ -236,19 +243,20 @@ Block::Result Block::UuXx(bool detect) {
       return kError;
     }
     if (n == 0) return UuXxEnd();
-    uint8_t bytes[64];
+    uint8_t* room = Room(63);
+    if (!room) return kError;
     std::string bad;
-    if (!DecodeUuXxLine(alphabet_, l, size_t(n), bytes, bad)) {
+    if (!DecodeUuXxLine(alphabet_, l, size_t(n), room, bad)) {
       LogTimed("[DecodeUUXX] Error in line sequence: " + bad);
       return kError;
     }
-    if (!Write(bytes, size_t(n))) return kError;
+    used_ += size_t(n);
   }
   return kError;
 }
 
 Block::Result Block::UuXxEnd() {
-  std::string l;
+  std::string_view l;
   if (!Next(l) || l != "end") return kError;
   if (cursor_ >= body_.Count()) return Complete();
   Next(l);
@@ -256,22 +264,21 @@ Block::Result Block::UuXxEnd() {
   return Complete();
 }
 
+// Each line is decoded straight into the output buffer.
 Block::Result Block::Base64() {
-  for (std::string l; Next(l);) {
+  for (std::string_view l; Next(l);) {
     if (l.empty()) return Complete();
     const bool whole = l.size() % 4 == 0;
     if (!whole) LogTimed("[DecodeMIME] Base64 coded line does not comply to the pair4 test");
-    for (size_t i = 0; i + 4 <= l.size(); i += 4) {
-      uint8_t bytes[3];
-      const int n = DecodeBase64Group(std::string_view(l).substr(i, 4), bytes);
-      if (n < 0) {
-        LogTimed("[DecodeMIME] Error in line sequence: " + l.substr(0, 4));
-        return Complete();
-      }
-      if (!Write(bytes, size_t(n))) return kError;
-      if (n < 3) return Complete();
+    uint8_t* room = Room(l.size() / 4 * 3);
+    if (!room) return kError;
+    const Base64Run run = DecodeBase64Groups(l, room);
+    used_ += run.bytes;
+    if (run.invalidAt != std::string_view::npos) {
+      LogTimed("[DecodeMIME] Error in line sequence: " + std::string(l.substr(0, 4)));
+      return Complete();
     }
-    if (!whole) return Complete();
+    if (run.padded || !whole) return Complete();
   }
   return kError;
 }

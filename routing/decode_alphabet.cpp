@@ -18,17 +18,38 @@ struct ValueTable {
 constexpr ValueTable kBase64Values(kBase64Chars);
 constexpr ValueTable kXxValues(kXxChars);
 
+// The UU alphabet: a blank and "`" are 0, then "!" to "_" are 1 to 63.
+struct UuTable {
+  int8_t value[256];
+  constexpr UuTable() : value{} {
+    for (size_t c = 0; c < 256; ++c) value[c] = c > ' ' && c <= '_' ? int8_t(c - ' ') : int8_t(-1);
+    value[size_t(' ')] = value[size_t('`')] = 0;
+  }
+};
+constexpr UuTable kUuValues;
+
+const int8_t* Values(Alphabet a) { return a == kUu ? kUuValues.value : kXxValues.value; }
+
 int Base64Value(char c) { return kBase64Values.value[uint8_t(c)]; }
+
+// The bits of a base64 character already at its place in the 24 bits of its group (one table per
+// place), bit 24 for a character outside the alphabet: a group is four lookups and three ORs.
+struct PlacedTable {
+  uint32_t at[4][256];
+  constexpr PlacedTable() : at{} {
+    for (size_t place = 0; place < 4; ++place)
+      for (size_t c = 0; c < 256; ++c) {
+        const int v = kBase64Values.value[c];
+        at[place][c] = v < 0 ? kOutside : uint32_t(v) << (18 - 6 * place);
+      }
+  }
+  static constexpr uint32_t kOutside = 1u << 24;
+};
+constexpr PlacedTable kPlaced;
 
 }  // namespace
 
-int CharValue(Alphabet a, char c) {
-  if (a == kUu) {
-    if (c == ' ' || c == '`') return 0;
-    return c > ' ' && c <= '_' ? c - ' ' : -1;
-  }
-  return kXxValues.value[uint8_t(c)];
-}
+int CharValue(Alphabet a, char c) { return Values(a)[uint8_t(c)]; }
 
 std::optional<Alphabet> DetectUuXx(std::string_view line) {
   if (line.empty()) return std::nullopt;
@@ -39,17 +60,33 @@ std::optional<Alphabet> DetectUuXx(std::string_view line) {
   return std::nullopt;
 }
 
-bool DecodeUuXxLine(Alphabet a, std::string line, size_t n, uint8_t* out, std::string& bad) {
+bool DecodeUuXxLine(Alphabet a, std::string_view line, size_t n, uint8_t* out, std::string& bad) {
   const size_t groups = (n + 2) / 3;
-  if (line.size() < 1 + 4 * groups) line += "AA";
+  if (line.size() >= 1 + 4 * groups) {  // the common line: every group whole
+    const int8_t* values = Values(a);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(line.data()) + 1;
+    uint8_t* o = out;
+    for (size_t g = 0; g < groups; ++g, p += 4) {
+      const int v0 = values[p[0]], v1 = values[p[1]], v2 = values[p[2]], v3 = values[p[3]];
+      if ((v0 | v1 | v2 | v3) < 0) {
+        bad = std::string(line.substr(1 + 4 * g, 4));
+        return false;
+      }
+      *o++ = uint8_t(v0 << 2 | v1 >> 4);
+      *o++ = uint8_t((v1 & 15) << 4 | v2 >> 2);
+      *o++ = uint8_t((v2 & 3) << 6 | v3);
+    }
+    return true;
+  }
+  const size_t length = line.size() < 1 + 4 * groups ? line.size() + 2 : line.size();
+  auto value = [&](size_t i) { return i >= length ? -1 : CharValue(a, i < line.size() ? line[i] : 'A'); };
   size_t written = 0;
   for (size_t g = 0; g < groups; ++g) {
     const size_t at = 1 + 4 * g;
-    const std::string_view group = std::string_view(line).substr(std::min(at, line.size()), 4);
-    int v[4];
-    for (size_t i = 0; i < 4; ++i) v[i] = i < group.size() ? CharValue(a, group[i]) : -1;
+    const int v[4] = {value(at), value(at + 1), value(at + 2), value(at + 3)};
     if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[3] < 0) {
-      bad = std::string(group);
+      const std::string padded = std::string(line) + (length > line.size() ? "AA" : "");
+      bad = padded.substr(std::min(at, padded.size()), 4);
       return false;
     }
     const uint8_t bytes[3] = {uint8_t(v[0] << 2 | v[1] >> 4), uint8_t((v[1] & 15) << 4 | v[2] >> 2),
@@ -69,6 +106,36 @@ int DecodeBase64Group(std::string_view group, uint8_t out[3]) {
   out[1] = uint8_t((v[1] & 15) << 4 | v[2] >> 2);
   out[2] = uint8_t((v[2] & 3) << 6 | v[3]);
   return 3 - pads;
+}
+
+Base64Run DecodeBase64Groups(std::string_view line, uint8_t* out) {
+  Base64Run run;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(line.data());
+  const uint8_t* const end = p + line.size() / 4 * 4;
+  uint8_t* o = out;
+  const auto& at = kPlaced.at;
+  for (; p != end; p += 4) {
+    const uint32_t bits = at[0][p[0]] | at[1][p[1]] | at[2][p[2]] | at[3][p[3]];
+    if (bits < PlacedTable::kOutside) {  // the common group: four characters of the alphabet
+      o[0] = uint8_t(bits >> 16);
+      o[1] = uint8_t(bits >> 8);
+      o[2] = uint8_t(bits);
+      o += 3;
+      continue;
+    }
+    const int n = DecodeBase64Group(std::string_view(reinterpret_cast<const char*>(p), 4), o);
+    if (n < 0) {
+      run.invalidAt = size_t(p - reinterpret_cast<const uint8_t*>(line.data()));
+      break;
+    }
+    o += n;
+    if (n < 3) {
+      run.padded = true;
+      break;
+    }
+  }
+  run.bytes = size_t(o - out);
+  return run;
 }
 
 }  // namespace korv

@@ -257,6 +257,7 @@ void FixIncompleteToAddress() {
 }
 
 void UsenetRouteMail() {
+  LogBatch batch;  // the decisions about this mail in one write
   InternetFields& f = Msg().internet;
   if (++f.routingCounter >= 3) {
     LogTimed("[UsenetRouteMail] Detected routing loop; trashing message");

@@ -102,6 +102,7 @@ std::string Onward(CurrentMessage& m) {
 }  // namespace
 
 void RouteNetmail() {
+  LogBatch batch;  // the decisions about this netmail in one write
   DepthGuard guard;
   CurrentMessage& m = Msg();
   if (++m.bounceDepth > 2 || g_depth > kMaxRoutingDepth) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <regex>
 #include <vector>
@@ -47,6 +48,29 @@ TEST_F(LogTest, LinesAppendedWithCrLfAndShownInTheWindow) {
   EXPECT_TRUE(std::regex_match(log, expected)) << log;
   ASSERT_EQ(g_window.size(), 3u);  // the empty line never reaches the window
   EXPECT_EQ(g_window[1], "         continued");
+}
+
+// A batch's lines reach the file together when the outermost batch ends, after the gateway's
+// lines appended meanwhile and never inside one; a close writes what is pending.
+TEST_F(LogTest, ABatchGoesToTheFileInOneBlock) {
+  t.Write("KORVANE.LOG", "");
+  {
+    LogBatch outer;
+    LogIndented("one");
+    {
+      LogBatch inner;
+      LogIndented("two");
+    }
+    EXPECT_EQ(t.Read("KORVANE.LOG"), "");
+    int gateway = open((t / "KORVANE.LOG").c_str(), O_WRONLY | O_APPEND);
+    (void)!write(gateway, "gateway\r\n", 9);
+    close(gateway);
+  }
+  EXPECT_EQ(t.Read("KORVANE.LOG"), "gateway\r\n         one\r\n         two\r\n");
+  LogBatch open;
+  LogIndented("three");
+  LogClose();
+  EXPECT_EQ(t.Read("KORVANE.LOG"), "gateway\r\n         one\r\n         two\r\n         three\r\n");
 }
 
 TEST_F(LogTest, MissingLogCreatedUnwritableLogSilent) {
