@@ -1,9 +1,6 @@
 // AREAS.BBS and Squish-style exports of the area base.
-#include <unistd.h>
-
 #include "confedit/area_export.h"
 #include "confedit/area_io.h"
-#include "platform/hostfile.h"
 #include "platform/swap.h"
 #include "runtime/ftndate.h"
 #include "runtime/version.h"
@@ -112,16 +109,8 @@ std::string SquishConfigText(const std::string& dateText) {
 }
 
 bool WriteExport(ExportFormat format, const std::string& name) {
-  const std::string work = name + ".$$$";
-  int fd = CreateFile(work, CreateMode::Truncate);
-  if (fd < 0) return false;
   const std::string date = FtnNowDateStr();
-  const std::string text = format == ExportFormat::AreasBbs ? AreasBbsText(date) : SquishConfigText(date);
-  bool ok = WriteAll(fd, text.data(), text.size());
-  ok = close(fd) == 0 && ok;
-  ok = ok && FlushFile(work) && RenameReplace(work, name);
-  if (!ok) RemoveFile(work);
-  return ok;
+  return WriteFileWhole(name, format == ExportFormat::AreasBbs ? AreasBbsText(date) : SquishConfigText(date));
 }
 
 }  // namespace korv::confedit

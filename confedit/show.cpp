@@ -7,6 +7,7 @@
 #include "confedit/show_fields.h"
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
+#include "platform/swap.h"
 #include "tdb/config.h"
 #include "tdb/database_files.h"
 #include "tdb/database_records.h"
@@ -128,12 +129,7 @@ int ShowRun(const std::string& outFile) {
     ConsoleWrite(text);
     return 0;
   }
-  const std::string work = outFile + ".$$$";
-  std::ofstream out(work, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out || std::rename(work.c_str(), outFile.c_str()) != 0) {
-    std::remove(work.c_str());
+  if (!WriteFileWhole(outFile, text)) {
     ConsoleWrite("\xFE Cannot write " + outFile + "\n");
     return 1;
   }

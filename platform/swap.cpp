@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/faults.h"
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
 
@@ -123,7 +124,7 @@ bool FlushDirectoryOf(const std::string& stored) {
   std::string dir = sep == std::string::npos ? "." : host.substr(0, sep + 1);
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  fsync(fd);
+  if (!FaultDiskWaitsSkipped()) fsync(fd);
   close(fd);
   return true;
 }
@@ -136,6 +137,25 @@ bool FlushFile(const std::string& stored) {
   if (fd < 0) return false;
   bool ok = FlushFd(fd);
   close(fd);
+  return ok;
+}
+
+bool WriteFileWhole(const std::string& stored, std::string_view bytes) {
+  const std::string work = stored + ".$$$";
+  int fd = CreateFile(work, CreateMode::Truncate);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && FlushFd(fd);
+  int err = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  ok = ok && RenameReplace(work, stored);
+  if (!ok) {
+    err = err ? err : errno;
+    RemoveFile(work);
+    errno = err;
+  }
   return ok;
 }
 

@@ -6,6 +6,7 @@
 // are ever renamed: a planted or damaged intent file is refused whole, never half carried out.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korv {
@@ -41,6 +42,10 @@ SwapRecovery SwapRecover(const std::string& intentFile, const std::vector<Replac
 
 // Forces a file's data to disk (work files before they are renamed into place).
 bool FlushFile(const std::string& stored);
+// Replaces one file whole: the bytes go to a work file beside it (stored + ".$$$"), flushed, then
+// renamed over it, so a failure or a kill leaves the old file or the complete new one. False
+// with errno set; the work file is removed then.
+bool WriteFileWhole(const std::string& stored, std::string_view bytes);
 // Forces the directory entries of a file's directory to disk (a file just created or renamed).
 bool FlushDirectoryOf(const std::string& stored);
 

@@ -10,6 +10,7 @@
 #include "platform/filelock.h"
 #include "platform/hostoptions.h"
 #include "platform/hostfile.h"
+#include "platform/swap.h"
 #include "platform/textfile.h"
 #include "stat/html.h"
 #include "stat/json.h"
@@ -65,33 +66,26 @@ std::vector<std::string> ReadNames(int fd) {
   return names;
 }
 
-void WriteReports(const Options& options, const ReportContext& ctx) {
+// Each report replaces its file whole (a failure leaves the old report); false when one failed.
+bool WriteReports(const Options& options, const ReportContext& ctx) {
+  bool ok = true;
   for (int n = 1; n <= 8; ++n) {
     if (!options.graphs[size_t(n)]) continue;
     const std::string name = "GRAPH" + std::to_string(n) + ".TXT";
-    int fd = CreateFile(name, CreateMode::Truncate);
-    if (fd < 0) {
-      Say("Cannot create graph output file " + name + " (error " + Code(errno) + ")");
-      continue;
-    }
     Say("Creating " + name);
-    std::string text = Report(n, ctx);
-    if (!WriteAll(fd, text.data(), text.size())) Say("Cannot write graph output file " + name + " (error " + Code(errno) + ")");
-    close(fd);
+    if (WriteFileWhole(name, Report(n, ctx))) continue;
+    Say("Cannot write graph output file " + name + " (error " + Code(errno) + ")");
+    ok = false;
   }
+  return ok;
 }
 
 // The page or the JSON file asked for with -H or -J; false when it could not be written.
 bool WriteOutput(const std::string& name, const std::string& text) {
-  int fd = CreateFile(name, CreateMode::Truncate);
-  if (fd < 0) {
-    Say("Cannot create output file " + name + " (error " + Code(errno) + ")");
-    return false;
-  }
   Say("Creating " + name);
-  const bool written = WriteAll(fd, text.data(), text.size());
-  if (!written) Say("Cannot write output file " + name + " (error " + Code(errno) + ")");
-  return close(fd) == 0 && written;
+  if (WriteFileWhole(name, text)) return true;
+  Say("Cannot write output file " + name + " (error " + Code(errno) + ")");
+  return false;
 }
 
 // A page or JSON file named like the statistics file would destroy the gateway's figures.
@@ -153,9 +147,16 @@ int KrvStat(const std::vector<std::string>& args) {
 
   std::vector<std::string> areaNames = ReadNames(names);
   close(names);
+  // Reports whose area names went missing in the temporary file would name the wrong areas.
+  if (reader.NamesError() != 0 || areaNames.size() != reader.Result().areas.size()) {
+    const int err = reader.NamesError() != 0 ? reader.NamesError() : EIO;
+    Say(std::string("Cannot write temporary file ") + kTempFile + " (error " + Code(err) + ")");
+    RemoveFile(kTempFile);
+    return 2;
+  }
   const ReportContext ctx{reader.Result(), areaNames, options.byAmount, ReportDate(now)};
-  WriteReports(options, ctx);
-  const bool written = WriteOutputs(options, ctx, reader.Days());
+  bool written = WriteReports(options, ctx);
+  written = WriteOutputs(options, ctx, reader.Days()) && written;
   if (!RemoveFile(kTempFile))
     Say(std::string("Error deleting temporary file ") + kTempFile + " (error" + Code(errno) + ")");
   return written ? 0 : 2;

@@ -1,5 +1,7 @@
 #include "stat/totals.h"
 
+#include <cerrno>
+
 #include "platform/cp437.h"
 #include "platform/hostfile.h"
 #include "core/crc32.h"
@@ -119,7 +121,7 @@ void TotalsReader::AddArea(const std::string& name, uint32_t key, int64_t bytes,
     it = areaIndex_.emplace(key, totals_.areas.size()).first;
     totals_.areas.push_back({key, 0, 0});
     std::string entry = TrimRight(name) + "\r\n";
-    WriteAll(namesFd_, entry.data(), entry.size());
+    if (!WriteAll(namesFd_, entry.data(), entry.size()) && namesError_ == 0) namesError_ = errno ? errno : EIO;
   }
   AreaTotals& a = totals_.areas[it->second];
   a.bytes = AddCounters(a.bytes, bytes);

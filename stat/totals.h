@@ -51,6 +51,8 @@ class TotalsReader {
   const DayTable& Days() const { return dayTable_; }
   // Whether an area past the limit was dropped (the message is printed once).
   bool Overflowed() const { return overflowed_; }
+  // The errno of the first failed write of an area name to the temporary file, 0 when none.
+  int NamesError() const { return namesError_; }
 
  private:
   void Header(const std::string& line);
@@ -64,6 +66,7 @@ class TotalsReader {
   int sampleDay_;
   std::string sample_;
   bool overflowed_ = false;
+  int namesError_ = 0;
   Totals totals_;
   DayTable dayTable_;
   std::unordered_map<uint32_t, size_t> areaIndex_;

@@ -124,7 +124,7 @@ with tempfile.TemporaryDirectory() as d:
         f.write(STA)
     r = subprocess.run([KRVSTAT, "KORVANE.STA", "1", "-H", "missing/stats.html"], capture_output=True, text=True)
     check(r.returncode == 2, f"unwritable page: exit code {r.returncode}")
-    check("Cannot create output file missing/stats.html (error 3)" in r.stdout, f"unwritable page: {r.stdout}")
+    check("Cannot write output file missing/stats.html (error 3)" in r.stdout, f"unwritable page: {r.stdout}")
     check(os.path.exists("GRAPH1.TXT"), "unwritable page: GRAPH1.TXT still made")
     for option in ("-H", "-J"):
         r = subprocess.run([KRVSTAT, "KORVANE.STA", option, "./KORVANE.STA"], capture_output=True, text=True)

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "stat/totals.h"
 #include "platform/filelock.h"
+#include "tests/support/child.h"
 #include "tests/support/tempdir.h"
 
 namespace korv::stat {
@@ -222,6 +223,34 @@ TEST_F(KrvStatTest, CountersPastSixtyFourBitsStopAtTheLargestTotal) {
   const std::string g = Graph(4);
   EXPECT_EQ(g.find('-'), std::string::npos) << g;  // no total wrapped to a negative
   EXPECT_NE(g.find("Total flow is 9223372036854775807 bytes"), std::string::npos) << g;
+}
+
+// Each file call failing in turn: every report is the old one or the complete new one, and the
+// exit code says whether all were written.
+TEST_F(KrvStatTest, AFailedFileCallLeavesOldOrCompleteReports) {
+  t.Write("K.STA", kSample);
+  const std::vector<int> graphs = {1, 4, 8};
+  auto reset = [&] {
+    for (int n : graphs) t.Write("GRAPH" + std::to_string(n) + ".TXT", "old report\r\n");
+    for (const char* f : {"KRVSTAT.$$$", "EXIT"}) std::remove((t / f).c_str());
+  };
+  auto run = [&] {
+    const int rc = KrvStat({"K.STA", "1", "4", "8"});
+    t.Write("EXIT", std::to_string(rc));
+  };
+  std::vector<std::string> whole;
+  auto done = [&] {
+    for (int n : graphs) whole.push_back(Graph(n));
+  };
+  test::FailEachKindAtEveryCall(reset, run, done, [&](int) {
+    bool allNew = true;
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      const std::string now = Graph(graphs[i]);
+      ASSERT_TRUE(now == "old report\r\n" || now == whole[i]) << now;
+      allNew = allNew && now == whole[i];
+    }
+    if (t.Exists("EXIT")) EXPECT_EQ(t.Read("EXIT") == "0", allNew);
+  });
 }
 
 }  // namespace
