@@ -19,31 +19,13 @@
 #include "ui/menu.h"
 #include "ui/picklist.h"
 #include "ui/screen.h"
+#include "ui/waitbar.h"
 
 namespace korv::confedit {
 
 namespace {
 
 constexpr int kRapidDeleteAbove = 15;
-const std::string kBar(10, '\xB0');
-
-// A wait box whose text is followed by a progress bar; the bar's column is given by the caller.
-void WaitBoxWithBar(const std::string& text) { WaitBoxOpen(text + kBar + " (0%)  "); }
-
-// Moves the bar only when the percentage changes, so a long run is not slowed by drawing.
-class Progress {
- public:
-  Progress(int column, uint32_t total) : column_(column), total_(total) {}
-  void Show(uint32_t done) {
-    const uint32_t p = total_ == 0 ? 100 : uint32_t(uint64_t(done) * 100 / total_);
-    if (p != shown_) ProgressShow(column_, int32_t(done), int32_t(total_)), shown_ = p;
-  }
-
- private:
-  int column_;
-  uint32_t total_;
-  uint32_t shown_ = 101;
-};
 
 std::string Letters(GroupSet groups) {
   std::string text;
@@ -73,11 +55,10 @@ class AreaList {
 };
 
 bool AreaList::Fill() {
-  WaitBoxWithBar("Reading area names ");
+  const uint32_t count = AreaCount();
+  WaitBar bar("Reading area names ", 42, count);
   ListCreate(3, 3, ScreenColumns() - 10, ScreenRows() - 4, kListTopLeft, "Configured Areas for group(s) " + Letters(groups_), 1101);
   ListLowMemorySet(10000);
-  const uint32_t count = AreaCount();
-  Progress bar(42, count);
   AreaRecord rec;
   std::vector<std::pair<std::string, uint16_t>> items;
   bool complete = true;
@@ -133,8 +114,7 @@ void AreaList::MoveTagged() {
   if (!chosen) return;
   const GroupSet to = GroupSet{1} << (group - 1);
   const std::vector<uint16_t> tagged = ListTaggedKeys();
-  WaitBoxWithBar("Moving areas to new group ");
-  Progress bar(45, uint32_t(tagged.size()));
+  WaitBar bar("Moving areas to new group ", 45, uint32_t(tagged.size()));
   AreaRecord rec;
   for (size_t i = 0; i < tagged.size(); ++i) {
     const uint16_t nr = keys_.Nr(tagged[i]);
@@ -154,10 +134,9 @@ void AreaList::DeleteTagged(bool withFiles) {
   if (withFiles) guard.emplace();
   DeleteProblems problems;
   std::vector<uint16_t> deleted;
-  WaitBoxWithBar("Deleting areas ");
+  WaitBar bar("Deleting areas ", 40, uint32_t(tagged.size()));
   KeyHelpSave();
   KeyHelpShow(" ^Esc Abort");
-  Progress bar(40, uint32_t(tagged.size()));
   for (uint16_t key : tagged) {
     if (KeyEscPending()) break;
     problems.Add(AreaDelete(keys_.Nr(key), guard ? &*guard : nullptr));

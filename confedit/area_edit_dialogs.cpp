@@ -14,27 +14,12 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/picklist.h"
+#include "ui/picklist_choice.h"
 #include "ui/screen.h"
 
 namespace korv::confedit {
 
 namespace {
-
-// The tagged keys of the current list, or its current item when none is tagged.
-std::vector<uint16_t> Chosen(uint16_t current) {
-  std::vector<uint16_t> keys = ListTaggedKeys();
-  if (keys.empty() && current < kListInfoKeys) keys.push_back(current);
-  return keys;
-}
-
-// Runs the current list with its information row while it is empty; returns the current key.
-uint16_t RunWithEmptyRow(std::string_view emptyText, const KeySet& exitKeys) {
-  const bool empty = ListCount() == 0;
-  if (empty) ListAdd(emptyText, kListInfoKeys, kListLast);
-  uint16_t current = ListRun(false, exitKeys);
-  if (empty) ListDelete(kListInfoKeys);
-  return current;
-}
 
 // The question names the tagged items, or the current one when none is tagged.
 bool Confirmed(std::string_view tagged, std::string_view current, uint16_t topic) {
@@ -52,9 +37,9 @@ void SubscribeOthers(uint16_t nr, GroupSet groups) {
   for (uint32_t u = 1; u <= UserCount(); ++u)
     if (!subscribed[u] && UserRead(u, user) && user.Byte(user::Deleted) == 0 && (user.Dword(user::AllowedGroups) & groups))
       ListAdd(UserLine(user), uint16_t(u), kListLast);
-  uint16_t current = RunWithEmptyRow("<all users already subscribed this area>", {});
+  uint16_t current = ListRunWithInfoRow("<all users already subscribed this area>", false, {});
   if (KeyCurrentCode() == key::kEnter) {
-    for (uint16_t u : Chosen(current)) {
+    for (uint16_t u : ListChosenKeys(current)) {
       if (Connect(nr, u) != ChainResult::Done) continue;
       ListAddBelow(ListText(u), u, kListSorted);
     }
@@ -66,9 +51,9 @@ void AkasNotAdded(AkaSet& set) {
   ListCreate(ScreenColumns() - 2, 3, 39, ScreenRows() - 4, kListTopRight, "AKAs that are not added yet", 1132);
   for (int k = 1; k <= kAkaSetAkas; ++k)
     if (!AkaSetTest(set, k) && AkaText(k) != "0") ListAdd(AkaText(k), uint16_t(k), kListLast);
-  uint16_t current = RunWithEmptyRow("<all AKAs are added already>", {});
+  uint16_t current = ListRunWithInfoRow("<all AKAs are added already>", false, {});
   if (KeyCurrentCode() == key::kEnter)
-    for (uint16_t k : Chosen(current)) {
+    for (uint16_t k : ListChosenKeys(current)) {
       AkaSetAdd(set, k);
       ListAddBelow(AkaText(k), k, kListSorted);
     }
@@ -100,12 +85,12 @@ void SubscribersDialog(uint16_t nr, GroupSet groups) {
     if (UserRead(u, user)) ListAdd(UserLine(user), u, kListLast);
   ListSort();
   for (;;) {
-    uint16_t current = RunWithEmptyRow("<no subscribed users>", {key::kIns, key::kDel});
+    uint16_t current = ListRunWithInfoRow("<no subscribed users>", false, {key::kIns, key::kDel});
     const uint8_t k = KeyCurrentCode();
     if (k == key::kIns) {
       SubscribeOthers(nr, groups);
     } else if (k == key::kDel && current < kListInfoKeys) {
-      const std::vector<uint16_t> users = Chosen(current);
+      const std::vector<uint16_t> users = ListChosenKeys(current);
       if (!Confirmed("Unsubscribe these users?", "Unsubscribe this user?", 1134)) continue;
       std::vector<uint16_t> gone;
       for (uint16_t u : users)
@@ -154,12 +139,12 @@ void SeenByDialog(AkaSet& set) {
   for (int k = 1; k <= kAkaSetAkas; ++k)
     if (AkaSetTest(set, k)) ListAdd(AkaText(k), uint16_t(k), kListSorted);
   for (;;) {
-    uint16_t current = RunWithEmptyRow("<no AKAs are added>", {key::kIns, key::kDel});
+    uint16_t current = ListRunWithInfoRow("<no AKAs are added>", false, {key::kIns, key::kDel});
     const uint8_t k = KeyCurrentCode();
     if (k == key::kIns) {
       AkasNotAdded(set);
     } else if (k == key::kDel && current < kListInfoKeys) {
-      const std::vector<uint16_t> akas = Chosen(current);
+      const std::vector<uint16_t> akas = ListChosenKeys(current);
       if (!Confirmed("Remove these AKAs?", "Remove this AKA?", 1131)) continue;
       for (uint16_t a : akas) AkaSetRemove(set, a);
       ListDeleteKeys(akas);

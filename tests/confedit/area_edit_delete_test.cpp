@@ -38,10 +38,12 @@ class AreaDeleteTest : public AreaEditorTest {
       if (!std::filesystem::exists(dir / f)) missing.push_back(f);
     return missing;
   }
+  // Every file in the tree but the log, which the refusals write to.
   std::vector<std::string> AllFiles() const {
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
-      if (e.is_regular_file()) files.push_back(e.path().string().substr(dir.path().size()));
+      if (e.is_regular_file() && e.path().filename() != "KORVANE.LOG")
+        files.push_back(e.path().string().substr(dir.path().size()));
     std::sort(files.begin(), files.end());
     return files;
   }
