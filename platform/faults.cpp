@@ -13,6 +13,7 @@ struct Plan {
 };
 
 Plan g_plans[static_cast<int>(FaultCall::kCount)];
+bool g_skipDiskWaits = false;
 
 }  // namespace
 
@@ -25,6 +26,9 @@ void FaultArm(FaultCall call, int nth, int err) {
 void FaultReset() {
   for (Plan& p : g_plans) p = Plan{};
 }
+
+void FaultSkipDiskWaits(bool on) { g_skipDiskWaits = on; }
+bool FaultDiskWaitsSkipped() { return g_skipDiskWaits; }
 
 int FaultCalls(FaultCall call) { return g_plans[static_cast<int>(call)].calls; }
 

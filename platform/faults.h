@@ -15,5 +15,9 @@ void FaultReset();
 int FaultCalls(FaultCall call);
 // Counts a call; true (errno set) when it is the one to fail.
 bool FaultStrikes(FaultCall call);
+// From now on flushes succeed without waiting for the disk: for the fuzzers, whose files are
+// thrown away a moment later. Never set by a program.
+void FaultSkipDiskWaits(bool on);
+bool FaultDiskWaitsSkipped();
 
 }  // namespace korv

@@ -255,7 +255,7 @@ bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset) {
 
 bool FlushFd(int fd) {
   if (FaultStrikes(FaultCall::Flush)) return false;
-  return fsync(fd) == 0;
+  return FaultDiskWaitsSkipped() || fsync(fd) == 0;
 }
 
 }  // namespace korv

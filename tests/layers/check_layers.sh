@@ -21,6 +21,7 @@ declare -A uses=(
   [upgrade]="tdb core platform"
   [fixtures]="msgbase runtime tdb core platform"
   [tools]="fixtures msgbase runtime ui tdb core platform"
+  [fuzz]="tools fixtures util confedit routing stat msgbase runtime ui tdb core platform"
 )
 # Library targets and the folder that owns each.
 declare -A owner=(
@@ -28,7 +29,7 @@ declare -A owner=(
   [korv_recfile]=tdb [korv_tdb]=tdb [korv_runtime]=runtime [korv_msgbase]=msgbase
   [korv_routing]=routing [korv_util]=util [korv_confedit]=confedit [korv_stat]=stat
   [korv_upgrade]=upgrade [korv_msgdir_fixture]=fixtures [korv_squish_fixture]=fixtures
-  [korv_jam_fixture]=fixtures [korv_helpc]=tools
+  [korv_jam_fixture]=fixtures [korv_helpc]=tools [korv_fuzz_system]=fuzz
 )
 
 bad=0
