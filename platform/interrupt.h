@@ -6,7 +6,7 @@
 namespace korv {
 
 // While it lives, SIGINT sets the note instead of ending the program; the note starts cleared
-// and the previous handling comes back at the end.
+// (by the outermost scope) and the previous handling comes back at the end.
 class InterruptScope {
  public:
   InterruptScope();

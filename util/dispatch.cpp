@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "platform/interrupt.h"
 #include "runtime/notices.h"
 #include "tdb/index.h"
 #include "tdb/listindex.h"
@@ -75,6 +76,9 @@ bool QuitConfirmed() {
 }  // namespace
 
 bool RunCommand(Command code, CommandLine& cl) {
+  // Ctrl+C waits for a safe point (between areas, records or netmails) and never cuts a rewrite;
+  // a command without one (the shrinks) finishes first.
+  InterruptScope interrupts;
   switch (code) {
     case kLink: UtilLinkAll(cl.groupMask); break;
     case kPurge: UtilPurgeAll(cl.groupMask); break;

@@ -14,6 +14,7 @@
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
 #include "platform/swap.h"
+#include "platform/interrupt.h"
 #include "core/failure.h"
 #include "runtime/fbuffer.h"
 #include "tdb/ftnaka.h"
@@ -149,7 +150,10 @@ void ImportFidoMsgArea(const std::string& areaName, const std::string& addressTe
   std::vector<MsgFile> files;
   uint32_t imported = 0;
   if (MsgScan(dir, files))
-    for (const MsgFile& f : files) imported += ImportOne(dir, f, area, filter, noKill);
+    for (const MsgFile& f : files) {
+      if (InterruptRequested()) break;  // Ctrl+C: the netmails not yet moved stay where they are
+      imported += ImportOne(dir, f, area, filter, noKill);
+    }
   SquishCurrent().Close();
   JamCurrent().Close();
   LogIndented("Imported " + std::to_string(imported) + " messages.");

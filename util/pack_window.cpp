@@ -10,6 +10,7 @@
 #include "ui/keyhelp.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "platform/interrupt.h"
 #include "core/text.h"
 #include "ui/write.h"
 
@@ -60,7 +61,7 @@ void PackWindow::Status(PackStep step, std::string_view text) {
 
 bool PackWindow::Aborted() {
   GiveUpTimeSlice();
-  return KeyWaiting() && KeyRead() == key::kEsc;
+  return InterruptRequested() || (KeyWaiting() && KeyRead() == key::kEsc);
 }
 
 }  // namespace korv

@@ -14,6 +14,7 @@
 #include "platform/filelock.h"
 #include "tdb/database_swap.h"
 #include "util/pack_state.h"
+#include "platform/interrupt.h"
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "ui/backend_scripted.h"
@@ -229,16 +230,23 @@ TEST_F(PackTest, ListsKeepHeadersWithTheirMembersInChainOrder) {
   EXPECT_NE(LogText().find("  ListServerBase: deleted     1 out of     4 records: 25%"), std::string::npos);
 }
 
-TEST_F(PackTest, EscAbortsBeforeAnythingIsReplaced) {
+// Esc, or Ctrl+C of a run from the command line, stops the pack before anything is replaced.
+TEST_F(PackTest, EscOrCtrlCAbortsBeforeAnythingIsReplaced) {
   for (int i = 0; i < 10; ++i) AddArea("AREA" + std::to_string(9 - i));
   std::string before = sys.Read("AREABASE.TDB");
-  screen->Push({KeyPress{key::kEsc, 27}});
-  PackDatabases(false);
-  EXPECT_EQ(sys.Read("AREABASE.TDB"), before);
-  for (const char* work : {"AREABASE.$$$", "USERBASE.$$$", "SUBSCRIP.$$$", "TMPLIST.TDB", "PACK.$$S"})
-    EXPECT_FALSE(sys.Exists(work)) << work;
-  EXPECT_NE(LogText().find(" Pack Databases aborted\r\n"), std::string::npos);
-  EXPECT_EQ(AreaCount(), 10u);  // the databases are still open
+  for (bool ctrlC : {false, true}) {
+    SCOPED_TRACE(ctrlC ? "Ctrl+C" : "Esc");
+    InterruptScope interrupts;
+    if (ctrlC) raise(SIGINT);
+    else screen->Push({KeyPress{key::kEsc, 27}});
+    PackDatabases(false);
+    EXPECT_EQ(sys.Read("AREABASE.TDB"), before);
+    for (const char* work : {"AREABASE.$$$", "USERBASE.$$$", "SUBSCRIP.$$$", "TMPLIST.TDB", "PACK.$$S"})
+      EXPECT_FALSE(sys.Exists(work)) << work;
+    EXPECT_NE(LogText().find(" Pack Databases aborted\r\n"), std::string::npos);
+    EXPECT_EQ(AreaCount(), 10u);  // the databases are still open
+    cwd.Write("KORVANE.LOG", "");
+  }
 }
 
 TEST_F(PackTest, SecondPackReplacesTheBackups) {
