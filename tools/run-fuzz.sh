@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang (address and undefined-behaviour sanitizers) and runs each on
 # its corpus: run-fuzz.sh [SECONDS per target, default 300] [TARGET ...]. The corpora grow in
 # build-fuzz/corpus/ and are kept between runs; a crash leaves its input in build-fuzz/crashes/.
+# FUZZ_SEED fixes the fuzzers' random seed (CI), so a run can be repeated; unset, it changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/deps.sh"
@@ -45,7 +46,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   [ -d "$seeds/$t" ] && cp -n "$seeds/$t"/* "$corpus/" 2>/dev/null || true
   log="$dir/fuzz-$t.log"
-  if (cd "$dir" && "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+  if (cd "$dir" && "$dir/fuzz/fuzz_$t" -seed="${FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=20 \
+        -rss_limit_mb=2048 -max_len=65536 \
         -artifact_prefix="$dir/crashes/$t-" -print_final_stats=1 "$corpus" >"$log" 2>&1); then
     echo "fuzz_$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions, no failure"
   else
