@@ -9,7 +9,7 @@
 
 namespace korv::confedit {
 
-// The first line (the origin line) is skipped; "base-spec tag nodes..." follow.
+// The first line (the origin line) is skipped; "base-entry tag nodes..." follow.
 bool ImportAreasBbs(const std::string& file, GroupSet groups, ImportView& view);
 // ECHOAREA lines of a Squish-style configuration.
 bool ImportSquishConfig(const std::string& file, GroupSet groups, ImportView& view);

@@ -30,8 +30,8 @@ std::string BaseSpec(const AreaRecord& a) {
     case 2: return Pad("%" + path, 30) + ' ';
     case 3: return Pad("!" + path, 30) + ' ';
     default: {
-      std::string spec = WholeNumber(path) ? path : "P";
-      return spec.size() < 32 ? Pad(spec, 32) : spec + ' ';
+      std::string entry = WholeNumber(path) ? path : "P";
+      return entry.size() < 32 ? Pad(entry, 32) : entry + ' ';
     }
   }
 }

@@ -23,22 +23,22 @@ std::string TagProblem(std::string_view tag) {
 }
 
 // A new area for the line's base entry, with its result-list label.
-AreaRecord AreaFromSpec(const std::string& spec, const std::string& tag, GroupSet groups, std::string& label) {
+AreaRecord AreaFromBaseEntry(const std::string& entry, const std::string& tag, GroupSet groups, std::string& label) {
   AreaRecord rec = NewAreaRecord(Config().record);
   rec.SetText(area::FidoName, tag);
   rec.SetText(area::UsenetName, tag);
   rec.SetDword(area::Groups, groups);
   label = "No msgbase:  ";
-  if (Upper(spec) == "P") return rec;
-  if (spec[0] >= '0' && spec[0] <= '9') {
+  if (Upper(entry) == "P") return rec;
+  if (entry[0] >= '0' && entry[0] <= '9') {
     rec.SetByte(area::AreaType, 2);
-    rec.SetText(area::FidoPath, spec);
+    rec.SetText(area::FidoPath, entry);
     return rec;
   }
   uint8_t type = 1;
-  std::string path = spec;
-  if (spec[0] == '%') type = 2, path.erase(0, 1), label = "Squish base: ";
-  else if (spec[0] == '!') type = 3, path.erase(0, 1), label = "JAM base:    ";
+  std::string path = entry;
+  if (entry[0] == '%') type = 2, path.erase(0, 1), label = "Squish base: ";
+  else if (entry[0] == '!') type = 3, path.erase(0, 1), label = "JAM base:    ";
   else label = "*.MSG base:  ";
   rec.SetByte(area::FidoBaseType, type);
   rec.SetText(area::FidoPath, path);
@@ -86,7 +86,7 @@ bool ImportLine(Run& run, uint32_t lineNr, const std::vector<std::string>& words
     view.Line("Exists:      " + tag);
   } else {
     std::string label;
-    AreaRecord rec = AreaFromSpec(words[0], tag, run.groups, label);
+    AreaRecord rec = AreaFromBaseEntry(words[0], tag, run.groups, label);
     areaNr = AreaAppend(rec);
     if (areaNr == kNilRecord) {
       view.Line(DatabaseFullText(LinePlace(run.file, lineNr)), true);
