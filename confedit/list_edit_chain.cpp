@@ -7,22 +7,6 @@
 
 namespace korv::confedit {
 
-MemberWalk::MemberWalk(const ListRecord& header)
-    : next_(header.Next()), seen_(std::min<uint32_t>(ListServerCount(), kNilRecord) + 1) {}
-
-bool MemberWalk::Step(uint16_t& nr, ListRecord& rec) {
-  if (next_ == kNilRecord || broken_) return false;
-  if (next_ == 0 || next_ >= seen_.size() || seen_[next_] || !ListRead(next_, rec) ||
-      rec.Byte(list::Kind) == kListHeader) {
-    broken_ = true;
-    return false;
-  }
-  seen_[next_] = true;
-  nr = next_;
-  next_ = rec.Next();
-  return true;
-}
-
 void ReportBrokenChain(const MemberWalk& walk) {
   if (walk.Broken()) MessageShow("Integrity error in List Server Database!");
 }

@@ -4,23 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "tdb/database_chain.h"
 #include "tdb/database_records.h"
 
 namespace korv::confedit {
-
-// The members of a list in chain order. A walk stops at a link that leaves the file, comes
-// back to a record already seen or reaches a list definition; it is then broken.
-class MemberWalk {
- public:
-  explicit MemberWalk(const ListRecord& header);
-  bool Step(uint16_t& nr, ListRecord& rec);
-  bool Broken() const { return broken_; }
-
- private:
-  uint16_t next_;
-  std::vector<bool> seen_;
-  bool broken_ = false;
-};
 
 // "Integrity error in List Server Database!" when the walk was broken.
 void ReportBrokenChain(const MemberWalk& walk);

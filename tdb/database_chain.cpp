@@ -161,4 +161,20 @@ bool ChainContains(const UserRecord& userRec, uint16_t areaNr) { return Contains
 uint32_t ChainCount(const AreaRecord& areaRec) { return Count(areaRec.Word(area::FirstSubscription)); }
 uint32_t ChainCount(const UserRecord& userRec) { return Count(userRec.Word(user::FirstSubscription)); }
 
+MemberWalk::MemberWalk(const ListRecord& header)
+    : next_(header.Next()), seen_(std::min<uint32_t>(ListServerCount(), kNilRecord) + 1) {}
+
+bool MemberWalk::Step(uint16_t& nr, ListRecord& rec) {
+  if (next_ == kNilRecord || broken_) return false;
+  if (next_ == 0 || next_ >= seen_.size() || seen_[next_] || !ListRead(next_, rec) ||
+      rec.Byte(list::Kind) == kListHeader) {
+    broken_ = true;
+    return false;
+  }
+  seen_[next_] = true;
+  nr = next_;
+  next_ = rec.Next();
+  return true;
+}
+
 }  // namespace korv

@@ -62,4 +62,18 @@ class ChainIterator {
   uint32_t targetCount_;
 };
 
+// The members of a list in chain order. A walk stops at a link that leaves the file, comes
+// back to a record already seen or reaches a list definition; it is then broken.
+class MemberWalk {
+ public:
+  explicit MemberWalk(const ListRecord& header);
+  bool Step(uint16_t& nr, ListRecord& rec);
+  bool Broken() const { return broken_; }
+
+ private:
+  uint16_t next_;
+  std::vector<bool> seen_;
+  bool broken_ = false;
+};
+
 }  // namespace korv
