@@ -1,7 +1,5 @@
 #include "confedit/list_edit_chain.h"
 
-#include <algorithm>
-
 #include "tdb/database.h"
 #include "ui/dialogs.h"
 
