@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -115,6 +116,47 @@ void BaseRewrite::Discard() {
   for (const Work& w : work_) RemoveFile(w.name);
   work_.clear();
   errno = err;
+}
+
+namespace {
+constexpr size_t kCopyBlock = 1 << 20;
+}
+
+RangeCopy::RangeCopy(int from, int to) : from_(from), to_(to), window_(kCopyBlock) { out_.reserve(2 * kCopyBlock); }
+
+bool RangeCopy::Full() { return out_.size() < kCopyBlock || Flush(); }
+
+bool RangeCopy::Add(const void* bytes, size_t count) {
+  out_.append(static_cast<const char*>(bytes), count);
+  return Full();
+}
+
+bool RangeCopy::Append(uint64_t offset, uint64_t length) {
+  while (length > 0) {
+    if (offset < windowAt_ || offset >= windowAt_ + windowSize_) {
+      const int64_t got = PreadSome(from_, window_.data(), window_.size(), offset);
+      if (got <= 0) {
+        if (got == 0) errno = 0;
+        readFailed_ = true;
+        return false;
+      }
+      windowAt_ = offset;
+      windowSize_ = size_t(got);
+    }
+    const uint64_t at = offset - windowAt_, n = std::min<uint64_t>(length, windowSize_ - at);
+    out_.append(window_.data() + at, n);
+    offset += n;
+    length -= n;
+    if (!Full()) return false;
+  }
+  return true;
+}
+
+bool RangeCopy::Flush() {
+  readFailed_ = false;
+  const bool ok = WriteAll(to_, out_.data(), out_.size());
+  out_.clear();
+  return ok;
 }
 
 }  // namespace korv

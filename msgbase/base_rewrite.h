@@ -55,4 +55,29 @@ class BaseRewrite {
   std::string problem_;
 };
 
+// Writes a new file from bytes of its own and ranges of an old one, through two large buffers,
+// so that neighbouring ranges cost no read or write of their own.
+class RangeCopy {
+ public:
+  RangeCopy(int from, int to);
+  // Bytes of the new file's own.
+  bool Add(const void* bytes, size_t count);
+  // The old file's bytes at [offset, offset + length).
+  bool Append(uint64_t offset, uint64_t length);
+  // Writes what is gathered.
+  bool Flush();
+  // The last failure was a read of the old file (errno 0 when it ended first), not a write.
+  bool ReadFailed() const { return readFailed_; }
+
+ private:
+  bool Full();
+
+  int from_, to_;
+  std::vector<char> window_;
+  uint64_t windowAt_ = 0;
+  size_t windowSize_ = 0;
+  std::string out_;
+  bool readFailed_ = false;
+};
+
 }  // namespace korv

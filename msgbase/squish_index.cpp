@@ -139,4 +139,11 @@ SquishUid SquishIndex::FindUid(uint32_t frameOffset) const {
   return {static_cast<uint32_t>(*at + 1), records_[*at].umsgid};
 }
 
+std::optional<size_t> SquishIndexCursor::Next(uint32_t frameOffset) {
+  const auto& records = index_.Records();
+  if (inStep_ && step_ < records.size() && records[step_].frameOffset == frameOffset) return step_++;
+  inStep_ = false;
+  return index_.Find(frameOffset);
+}
+
 }  // namespace korv

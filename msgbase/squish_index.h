@@ -68,4 +68,20 @@ class SquishIndex {
   mutable std::unordered_map<uint32_t, uint32_t> byOffset_;  // built on first lookup
 };
 
+// The records of the frames of a chain walk, frame by frame. The index usually lists the frames
+// in chain order, which is checked record by record; from the first frame not in its place on,
+// the index is searched. Both find the first record of a frame, as a walk never comes to a
+// frame twice.
+class SquishIndexCursor {
+ public:
+  explicit SquishIndexCursor(const SquishIndex& index) : index_(index) {}
+  // The position of the next walked frame's record.
+  std::optional<size_t> Next(uint32_t frameOffset);
+
+ private:
+  const SquishIndex& index_;
+  size_t step_ = 0;
+  bool inStep_ = true;
+};
+
 }  // namespace korv

@@ -240,6 +240,11 @@ bool PreadAll(int fd, void* data, size_t size, uint64_t offset) {
   return false;
 }
 
+int64_t PreadSome(int fd, void* data, size_t size, uint64_t offset) {
+  if (FaultStrikes(FaultCall::Read)) return -1;
+  return pread(fd, data, size, static_cast<off_t>(offset));
+}
+
 bool IsFileAt(int fd, std::string_view stored) {
   std::string host;
   bool exists = false;

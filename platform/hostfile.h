@@ -63,10 +63,13 @@ uint64_t FileSize(std::string_view stored);
 // Reads or writes exactly size bytes at offset. A read that meets the end of the file leaves
 // errno 0, so that a short file can be told from a failing one.
 bool PreadAll(int fd, void* data, size_t size, uint64_t offset);
+bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset);
+// Reads up to size bytes at offset: how many were read (fewer at the end of the file), or -1
+// with errno set.
+int64_t PreadSome(int fd, void* data, size_t size, uint64_t offset);
 // Whether an open file is still the file a stored path names (another program may have put a
 // new file in its place meanwhile).
 bool IsFileAt(int fd, std::string_view stored);
-bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset);
 // Forces an open file's data to disk; false (errno set) when that fails.
 bool FlushFd(int fd);
 

@@ -21,6 +21,11 @@ namespace {
 
 enum class Outcome { Done, Failed, Aborted };
 
+// The links a header holds now, so that only those that change are written.
+struct Held {
+  uint32_t replyTo = 0, firstReply = 0, nextReply = 0;
+};
+
 struct Linking {
   Linking(JamBase& base, Progress& p, std::string areaName) : b(base), progress(p), name(std::move(areaName)) {}
   JamBase& b;
@@ -30,6 +35,10 @@ struct Linking {
   std::vector<JamIndexRecord> index;
   LinkMap jhr;
   JamReplyLinks links;
+  // By index position; only trusted while no two positions name the same header, which
+  // rising header offsets show.
+  std::vector<Held> held;
+  bool heldTrusted = true;
 };
 
 // A message header as the base accepts one: after the base header, inside the file, signed.
@@ -45,20 +54,31 @@ void HeaderError(const Linking& l, uint64_t number, const char* end) {
            ", possible index failure" + end);
 }
 
+Outcome MapFailed(const Linking& l) {
+  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to open " + l.name);
+  return Outcome::Failed;
+}
+
 // The headers in index order; a header that cannot be read ends the area before anything is
 // written.
 Outcome Scan(Linking& l) {
   l.links.Reserve(l.index.size());
+  l.held.resize(l.index.size());
+  uint32_t lastOffset = 0;
   LinkPace pace(l.progress, LinkPace::kItems);
   for (uint32_t pos = 0; pos < l.index.size(); ++pos) {
     if (l.index[pos].Missing()) continue;
     if (pace.Step()) return Outcome::Aborted;
     std::span<const uint8_t> h = HeaderAt(l.jhr, l.index[pos].headerOffset);
     if (h.empty()) {
+      if (l.jhr.Failed()) return MapFailed(l);
       HeaderError(l, uint64_t{l.baseNumber} + pos, " ?");
       return Outcome::Failed;
     }
+    l.heldTrusted = l.heldTrusted && l.index[pos].headerOffset > lastOffset;
+    lastOffset = l.index[pos].headerOffset;
     l.links.Add(GetDword(h, jamhdr::MsgNum), GetDword(h, jamhdr::MsgIdCrc), GetDword(h, jamhdr::ReplyCrc));
+    l.held[pos] = {GetDword(h, jamhdr::ReplyTo), GetDword(h, jamhdr::FirstReply), GetDword(h, jamhdr::NextReply)};
   }
   return Outcome::Done;
 }
@@ -70,17 +90,20 @@ Outcome Write(Linking& l) {
   for (const JamLinkRecord& r : l.links.Records()) {
     pace.Count();
     if (!r.Linked() || r.number < l.baseNumber) continue;
+    // The scan read every header the index names, so one it names here is sound.
     const uint32_t pos = r.number - l.baseNumber;
-    std::span<uint8_t> h;
-    if (pos < l.index.size() && !l.index[pos].Missing()) h = HeaderAt(l.jhr, l.index[pos].headerOffset);
-    if (h.empty()) {
+    if (pos >= l.index.size() || l.index[pos].Missing()) {
       HeaderError(l, r.number, "?");
       return Outcome::Failed;
     }
     const uint64_t at = l.index[pos].headerOffset;
-    l.jhr.Put(at + jamhdr::ReplyTo, r.replyTo);
-    l.jhr.Put(at + jamhdr::FirstReply, r.firstReply);
-    l.jhr.Put(at + jamhdr::NextReply, r.nextReply);
+    Held& held = l.held[pos];
+    const Held wanted{r.replyTo, r.firstReply, r.nextReply};
+    if (!l.heldTrusted || held.replyTo != wanted.replyTo) l.jhr.Put(at + jamhdr::ReplyTo, wanted.replyTo);
+    if (!l.heldTrusted || held.firstReply != wanted.firstReply) l.jhr.Put(at + jamhdr::FirstReply, wanted.firstReply);
+    if (!l.heldTrusted || held.nextReply != wanted.nextReply) l.jhr.Put(at + jamhdr::NextReply, wanted.nextReply);
+    held = wanted;  // a second message of the same number writes over the first one's links
+    if (l.jhr.Failed()) return MapFailed(l);
   }
   return Outcome::Done;
 }

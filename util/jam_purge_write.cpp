@@ -17,7 +17,6 @@ namespace korv::util {
 
 namespace {
 
-constexpr size_t kBlock = 1 << 20;
 constexpr size_t kEscEvery = 1024;     // texts copied between two looks at the keyboard
 
 struct TextRun {
@@ -62,42 +61,6 @@ NewBase Build(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& pl
   return n;
 }
 
-// Copies ranges of the old .JDT to the new one through two large buffers, so that neighbouring
-// texts cost no read or write of their own.
-class TextCopy {
- public:
-  TextCopy(int from, int to) : from_(from), to_(to), window_(kBlock) {}
-  bool Append(TextRun run);
-  bool Flush() {
-    bool ok = WriteAll(to_, out_.data(), out_.size());
-    out_.clear();
-    return ok;
-  }
-
- private:
-  int from_, to_;
-  std::vector<char> window_;
-  uint64_t windowStart_ = 0, windowSize_ = 0;
-  std::string out_;
-};
-
-bool TextCopy::Append(TextRun r) {
-  while (r.length > 0) {
-    if (r.offset < windowStart_ || r.offset >= windowStart_ + windowSize_) {
-      ssize_t n = pread(from_, window_.data(), window_.size(), off_t(r.offset));
-      if (n <= 0) return false;
-      windowStart_ = r.offset;
-      windowSize_ = uint64_t(n);
-    }
-    const uint64_t at = r.offset - windowStart_, n = std::min(r.length, windowSize_ - at);
-    out_.append(window_.data() + at, n);
-    r.offset += n;
-    r.length -= n;
-    if (out_.size() >= kBlock && !Flush()) return false;
-  }
-  return true;
-}
-
 bool WriteFlushed(int fd, const std::string& bytes) {
   return WriteAll(fd, bytes.data(), bytes.size()) && FlushFd(fd);
 }
@@ -137,15 +100,17 @@ JamPurgeResult Writer::Run() {
 }
 
 JamPurgeResult Writer::CopyTexts(int jdt) {
-  TextCopy copy(old_.Jdt(), jdt);
-  for (size_t i = 0; i < new_.texts.size(); ++i) {
+  RangeCopy copy(old_.Jdt(), jdt);
+  bool copied = true;
+  for (size_t i = 0; i < new_.texts.size() && copied; ++i) {
     if (i % kEscEvery == 0 && progress_.EscPressed()) {
       rewrite_.Discard();
       return JamPurgeResult::Aborted;
     }
-    if (!copy.Append(new_.texts[i])) break;
+    copied = copy.Append(new_.texts[i].offset, new_.texts[i].length);
   }
-  if (copy.Flush() && FlushFd(jdt)) return JamPurgeResult::Purged;
+  // A text that could not be read leaves the old base as it is.
+  if (copied && copy.Flush() && FlushFd(jdt)) return JamPurgeResult::Purged;
   rewrite_.Discard();
   LogTimed("[JAM] Error copying to new base for " + area_);
   return JamPurgeResult::Failed;

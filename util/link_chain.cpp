@@ -14,26 +14,28 @@ uint32_t SubjectKey(std::string_view subject) {
 }
 
 std::vector<ChainLink> SubjectChains::Links() const {
+  const auto byPosition = [](const Entry& a, const Entry& b) { return a.position < b.position; };
   std::vector<Entry> sorted = entries_;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
-  // Chains in the order of their first message; members in position order.
-  std::unordered_map<uint32_t, size_t> chainOf;
-  std::vector<std::vector<uint32_t>> chains;
-  for (const Entry& e : sorted) {
+  if (!std::is_sorted(sorted.begin(), sorted.end(), byPosition))
+    std::stable_sort(sorted.begin(), sorted.end(), byPosition);
+  // Each message is linked to the last one before it with its key.
+  std::vector<ChainLink> all(sorted.size());
+  std::unordered_map<uint32_t, uint32_t> lastOf;
+  for (uint32_t i = 0; i < sorted.size(); ++i) {
+    const Entry& e = sorted[i];
+    all[i] = {e.position, 0, 0, false, false, e.added};
     if (e.key == 0) continue;
-    auto [it, fresh] = chainOf.emplace(e.key, chains.size());
-    if (fresh) chains.emplace_back();
-    chains[it->second].push_back(e.position);
+    auto [it, first] = lastOf.try_emplace(e.key, i);
+    if (first) continue;
+    ChainLink& before = all[it->second];
+    before.next = e.id;
+    before.hasNext = true;
+    all[i].previous = sorted[it->second].id;
+    all[i].hasPrevious = true;
+    it->second = i;
   }
-  std::vector<ChainLink> links;
-  for (const std::vector<uint32_t>& chain : chains) {
-    if (chain.size() < 2) continue;
-    for (size_t i = 0; i < chain.size(); ++i) {
-      bool hasPrevious = i > 0, hasNext = i + 1 < chain.size();
-      links.push_back({chain[i], hasPrevious ? chain[i - 1] : 0, hasNext ? chain[i + 1] : 0, hasPrevious, hasNext});
-    }
-  }
-  return links;
+  std::erase_if(all, [](const ChainLink& l) { return !l.hasPrevious && !l.hasNext; });
+  return all;
 }
 
 }  // namespace korv::util

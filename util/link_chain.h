@@ -12,21 +12,26 @@ uint32_t SubjectKey(std::string_view subject);
 
 struct ChainLink {
   uint32_t position;  // the message number, or the frame offset
-  uint32_t previous;  // 0 for the first message of the chain
-  uint32_t next;      // 0 for the last
+  uint32_t previous;  // the id of the message before in the chain; 0 for the first
+  uint32_t next;      // the id of the one after; 0 for the last
   bool hasPrevious, hasNext;
+  uint32_t added;     // which Add brought the message (0 for the first)
 };
 
 class SubjectChains {
  public:
-  void Add(uint32_t key, uint32_t position) { entries_.push_back({key, position}); }
-  // The links to write, chain by chain in the order of each chain's first message, and within
-  // a chain in message order. Messages alone in their chain are left out.
+  void Reserve(size_t messages) { entries_.reserve(messages); }
+  // id: what a link to the message writes (its number, or its UMSGID).
+  void Add(uint32_t key, uint32_t position, uint32_t id) {
+    entries_.push_back({key, position, id, uint32_t(entries_.size())});
+  }
+  void Add(uint32_t key, uint32_t number) { Add(key, number, number); }
+  // The links to write in message order. Messages alone in their chain are left out.
   std::vector<ChainLink> Links() const;
 
  private:
   struct Entry {
-    uint32_t key, position;
+    uint32_t key, position, id, added;
   };
   std::vector<Entry> entries_;
 };

@@ -1,6 +1,7 @@
 // A base file mapped for linking: headers are read from it and links written into it in place.
 // A write reaches the page cache as a pwrite would, without a system call per message (small
 // writes cost microseconds each, which is most of the time of a base of 100,000 messages).
+// Only a window of the file is mapped at a time, so a base of any size holds little memory.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -14,18 +15,28 @@ class LinkMap {
   LinkMap(const LinkMap&) = delete;
   LinkMap& operator=(const LinkMap&) = delete;
 
-  // Maps the first size bytes of the open read/write file fd; false (errno set) when it cannot.
-  // The caller holds the base's lock, so nobody shortens the file meanwhile.
+  // Maps (the start of) the first size bytes of the open read/write file fd; false (errno set)
+  // when it cannot. The caller holds the base's lock, so nobody shortens the file meanwhile.
   bool Map(int fd, uint64_t size);
-  // The bytes at [offset, offset + count); empty when they do not all lie in the map.
+  // The bytes at [offset, offset + count), valid until the next call; empty when they do not
+  // all lie in the first size bytes, or when their window cannot be mapped (Failed() then).
   std::span<uint8_t> At(uint64_t offset, uint64_t count);
   uint64_t Size() const { return size_; }
   // Stores a dword at offset when it differs from what is there; true when it did.
   bool Put(uint64_t offset, uint32_t value);
+  // A window could not be mapped (errno set then): what was asked of it was neither read nor
+  // written.
+  bool Failed() const { return failed_; }
 
  private:
-  uint8_t* bytes_ = nullptr;
+  bool MapWindow(uint64_t offset, uint64_t count);
+  void Unmap();
+
+  int fd_ = -1;
   uint64_t size_ = 0;
+  uint8_t* bytes_ = nullptr;
+  uint64_t windowAt_ = 0, windowSize_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace korv::util

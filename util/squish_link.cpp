@@ -1,6 +1,7 @@
 #include "util/squish_link.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_walk.h"
@@ -18,11 +19,17 @@ namespace {
 
 enum class Outcome { Done, Failed, Aborted };
 
+// The links a message holds now, so that only those that change are written.
+struct Held {
+  uint32_t replyTo, firstReply;
+};
+
 struct Linking {
   SquishBase& b;
   Progress& progress;
   SubjectChains chains;
-  uint32_t keyed = 0;  // messages with a subject: all of them are taken by the chain linking
+  std::vector<Held> held;  // by the order the messages were added to the chains
+  uint32_t keyed = 0;      // messages with a subject: all of them are taken by the chain linking
 };
 
 // The subjects of the message chain in chain order. A frame with a bad identifier is read
@@ -33,12 +40,18 @@ Outcome Scan(Linking& l) {
                     l.b.Base());
   SquishFrame frame;
   SquishMsgHeader header;
+  const SquishIndex& index = l.b.Index();
+  SquishIndexCursor records(index);
+  l.chains.Reserve(index.Count());
   LinkPace pace(l.progress, LinkPace::kDone);
   while (walk.Next(frame, &header)) {
     if (pace.Step()) return Outcome::Aborted;
+    const std::optional<size_t> at = records.Next(frame.offset);
+    const uint32_t uid = at ? index.Records()[*at].umsgid : 0;
     if (!frame.badId) {
       uint32_t key = SubjectKey(header.Text(sqmsg::Subject));
-      l.chains.Add(key, frame.offset);
+      l.chains.Add(key, frame.offset, uid);
+      l.held.push_back({header.Dword(sqmsg::ReplyTo), header.Dword(sqmsg::Replies)});
       l.keyed += key != 0;
     }
   }
@@ -49,17 +62,20 @@ Outcome Scan(Linking& l) {
 // that of the message after; a field without such a message keeps its value.
 Outcome Link(Linking& l) {
   LinkMap map;
-  if (!map.Map(l.b.DataFd(), l.b.FrameLimit())) {
-    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[UtilLinkSquishArea] Error updating Squish links");
-    return Outcome::Failed;
-  }
-  const SquishIndex& index = l.b.Index();
+  bool mapped = map.Map(l.b.DataFd(), l.b.FrameLimit());
   LinkPace pace(l.progress, LinkPace::kDone);
   for (const ChainLink& link : l.chains.Links()) {
+    if (!mapped) break;
     if (pace.Step()) return Outcome::Aborted;
     const uint64_t header = uint64_t{link.position} + sqframe::kSize;
-    if (link.hasPrevious) map.Put(header + sqmsg::ReplyTo, index.FindUid(link.previous).umsgid);
-    if (link.hasNext) map.Put(header + sqmsg::Replies, index.FindUid(link.next).umsgid);
+    const Held& held = l.held[link.added];
+    if (link.hasPrevious && held.replyTo != link.previous) map.Put(header + sqmsg::ReplyTo, link.previous);
+    if (link.hasNext && held.firstReply != link.next) map.Put(header + sqmsg::Replies, link.next);
+    mapped = !map.Failed();
+  }
+  if (!mapped) {
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[UtilLinkSquishArea] Error updating Squish links");
+    return Outcome::Failed;
   }
   pace.Show();
   l.progress.ThisArea(l.keyed, l.progress.Items());

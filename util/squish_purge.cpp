@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <optional>
+#include <vector>
 
 #include "msgbase/base_rewrite.h"
 #include "msgbase/squish_area.h"
@@ -22,8 +25,15 @@ namespace korv::util {
 
 namespace {
 
-struct Kept {
+// A message of the chain as the purge needs it: its frame, its age and its index record.
+struct Walked {
   SquishFrame frame;
+  int64_t age;
+  std::optional<size_t> record;
+};
+
+struct Kept {
+  const Walked* message;
   uint32_t newOffset;
 };
 
@@ -56,8 +66,8 @@ class Purger {
   void Run();
 
  private:
-  bool Walk(SquishBase& old, std::vector<SquishFrame>& frames);
-  bool WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t dropped);
+  bool Walk(SquishBase& old, std::vector<Walked>& messages);
+  bool WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t dropped, uint32_t end);
   bool WriteIndex(SquishBase& old, const std::vector<Kept>& kept);
   bool Replace();
 
@@ -67,11 +77,15 @@ class Purger {
   BaseRewrite rewrite_{base_};
 };
 
-bool Purger::Walk(SquishBase& old, std::vector<SquishFrame>& frames) {
+// The messages in chain order, read in one pass with their headers.
+bool Purger::Walk(SquishBase& old, std::vector<Walked>& messages) {
   SquishWalker walker(old.DataFd(), old.FrameLimit(), old.Header().Dword(sqbase::FirstFrame), SquishChain::Messages,
                       base_);
+  SquishIndexCursor records(old.Index());
+  messages.reserve(old.Index().Count());
   SquishFrame f;
-  while (walker.Next(f)) frames.push_back(f);
+  SquishMsgHeader h;
+  while (walker.Next(f, &h)) messages.push_back({f, Age(h), records.Next(f.offset)});
   if (walker.Damaged()) LogTimed("[SquishPurge] " + name_ + " is damaged; not purged");
   return !walker.Damaged();
 }
@@ -86,27 +100,25 @@ void Purger::Run() {
   }
   if (old.Lock() != SquishLocked::Locked) return;
   progress_.Status("Purge             ");
-  std::vector<SquishFrame> frames;
-  if (!Walk(old, frames)) return;
+  std::vector<Walked> messages;
+  if (!Walk(old, messages)) return;
   const PurgeCutOff cutOff = PurgeCutOff::ForAge(area_.Word(area::FidoAge));
   const uint16_t limit = area_.Word(area::FidoLimit);
   std::vector<Kept> kept;
-  uint32_t remaining = uint32_t(frames.size()), dropped = 0, next = sqbase::kSize;
-  for (const SquishFrame& f : frames) {
+  uint32_t remaining = uint32_t(messages.size()), dropped = 0, next = sqbase::kSize;
+  for (const Walked& m : messages) {
     progress_.AddDone();
-    SquishMsgHeader h;
-    if (!old.ReadMsgHeader(f.offset, h)) return;
-    bool drop = cutOff.Drops(Age(h)) || (limit != 0 && remaining > limit);
+    bool drop = cutOff.Drops(m.age) || (limit != 0 && remaining > limit);
     if (drop) {
       --remaining;
       ++dropped;
       continue;
     }
-    kept.push_back({f, next});
-    next += sqframe::kSize + f.header.Dword(sqframe::MsgLength);
+    kept.push_back({&m, next});
+    next += sqframe::kSize + m.frame.header.Dword(sqframe::MsgLength);
   }
   const uint64_t oldSize = FileSize(SquishDataFile(base_)) + FileSize(SquishIndexFile(base_));
-  if (!WriteNew(old, kept, dropped) || !WriteIndex(old, kept)) {
+  if (!WriteNew(old, kept, dropped, next) || !WriteIndex(old, kept)) {
     rewrite_.Discard();
     return;
   }
@@ -119,39 +131,39 @@ void Purger::Run() {
               PadLeftBlank(std::to_string(SavedPercent(oldSize, newSize)), 3) + "% in " + name_);
 }
 
-// The new data file: the old header with new counts, then every kept message as a compact frame.
-bool Purger::WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t dropped) {
+// The new data file: the old header with new counts, then every kept message as a compact frame
+// ending at end.
+bool Purger::WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t dropped, uint32_t end) {
   const int workFd = rewrite_.Create(".$SD", ".SQD", true);
   if (workFd < 0) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[SquishPurge] Failed to create new base");
     return false;
   }
   SquishBaseHeader h = old.Header();
-  std::string out(sqbase::kSize, '\0');
-  for (size_t i = 0; i < kept.size(); ++i) {
-    SquishFrameHeader f = kept[i].frame.header;
-    uint32_t length = f.Dword(sqframe::MsgLength);
-    f.SetDword(sqframe::Prev, i ? kept[i - 1].newOffset : 0);
-    f.SetDword(sqframe::Next, i + 1 < kept.size() ? kept[i].newOffset + sqframe::kSize + length : 0);
-    f.SetDword(sqframe::FrameLength, length);
-    std::string body(length, '\0');
-    if (pread(old.DataFd(), body.data(), length, off_t(kept[i].frame.offset) + sqframe::kSize) != ssize_t(length)) {
-      LogTimed("[SquishPurge] Failure in copy of message body");
-      return false;
-    }
-    out.append(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
-    out += body;
-  }
   h.SetDword(sqbase::NumMsgs, uint32_t(kept.size()));
   h.SetDword(sqbase::HighMsg, h.Dword(sqbase::HighMsg) > dropped ? h.Dword(sqbase::HighMsg) - dropped : uint32_t(kept.size()));
-  h.SetDword(sqbase::EndFrame, uint32_t(out.size()));
+  h.SetDword(sqbase::EndFrame, end);
   h.SetDword(sqbase::FirstFrame, kept.empty() ? 0 : sqbase::kSize);
   h.SetDword(sqbase::LastFrame, kept.empty() ? 0 : kept.back().newOffset);
   h.SetDword(sqbase::FirstFree, 0);
   h.SetDword(sqbase::LastFree, 0);
   h.SetDword(sqbase::HighWater, 0);
-  std::copy(h.bytes.begin(), h.bytes.end(), out.begin());
-  if (!WriteAll(workFd, out.data(), out.size()) || !FlushFd(workFd)) {
+  RangeCopy copy(old.DataFd(), workFd);
+  bool ok = copy.Add(h.bytes.data(), h.bytes.size());
+  for (size_t i = 0; i < kept.size() && ok; ++i) {
+    const SquishFrame& from = kept[i].message->frame;
+    SquishFrameHeader f = from.header;
+    const uint32_t length = f.Dword(sqframe::MsgLength);
+    f.SetDword(sqframe::Prev, i ? kept[i - 1].newOffset : 0);
+    f.SetDword(sqframe::Next, i + 1 < kept.size() ? kept[i].newOffset + sqframe::kSize + length : 0);
+    f.SetDword(sqframe::FrameLength, length);
+    ok = copy.Add(f.bytes.data(), f.bytes.size()) && copy.Append(uint64_t{from.offset} + sqframe::kSize, length);
+  }
+  if (!ok && copy.ReadFailed()) {
+    LogTimed("[SquishPurge] Failure in copy of message body");
+    return false;
+  }
+  if (!ok || !copy.Flush() || !FlushFd(workFd)) {
     LogTimed("[SquishPurge] Failure writing header info");
     return false;
   }
@@ -161,13 +173,13 @@ bool Purger::WriteNew(SquishBase& old, const std::vector<Kept>& kept, uint32_t d
 // The old index records of the kept messages, with their new frame offsets.
 bool Purger::WriteIndex(SquishBase& old, const std::vector<Kept>& kept) {
   std::string out;
+  out.reserve(kept.size() * sqidx::kSize);
   for (const Kept& k : kept) {
-    std::optional<size_t> at = old.Index().Find(k.frame.offset);
-    if (!at) {
+    if (!k.message->record) {
       LogTimed("[SquishPurge] Index file fails for " + base_);
       return false;
     }
-    SquishIndexRecord r = old.Index().Records()[*at];
+    SquishIndexRecord r = old.Index().Records()[*k.message->record];
     r.frameOffset = k.newOffset;
     std::array<uint8_t, sqidx::kSize> bytes{};
     PutIndexRecord(bytes, r);

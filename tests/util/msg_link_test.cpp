@@ -22,14 +22,18 @@ TEST(SubjectChains, KeysAndOrder) {
     chains.Add(key, pos);
   std::vector<ChainLink> links = chains.Links();
   ASSERT_EQ(links.size(), 4u);
-  // The chain of 3 (key 9) comes first: its first message is the lowest.
-  EXPECT_EQ(links[0].position, 3u);
+  // In message order; the two messages at 3 keep the order they came in.
+  EXPECT_EQ(links[0].position, 3u);  // key 9: 3 and 20
+  EXPECT_EQ(links[0].added, 1u);
   EXPECT_FALSE(links[0].hasPrevious);
   EXPECT_EQ(links[0].next, 20u);
-  EXPECT_EQ(links[1].position, 20u);
-  EXPECT_EQ(links[1].previous, 3u);
-  EXPECT_EQ(links[2].position, 3u);   // key 7: 3 and 10
-  EXPECT_EQ(links[3].position, 10u);
+  EXPECT_EQ(links[1].position, 3u);  // key 7: 3 and 10
+  EXPECT_EQ(links[1].next, 10u);
+  EXPECT_EQ(links[2].position, 10u);
+  EXPECT_EQ(links[2].previous, 3u);
+  EXPECT_FALSE(links[2].hasNext);
+  EXPECT_EQ(links[3].position, 20u);
+  EXPECT_EQ(links[3].previous, 3u);
 }
 
 class LinkMsgTest : public test::DatabaseTest {
