@@ -270,7 +270,7 @@ Block::Result Block::Base64() {
     if (l.empty()) return Complete();
     const bool whole = l.size() % 4 == 0;
     if (!whole) LogTimed("[DecodeMIME] Base64 coded line does not comply to the pair4 test");
-    uint8_t* room = Room(l.size() / 4 * 3);
+    uint8_t* room = Room(l.size() / 4 * 3 + 1);
     if (!room) return kError;
     const Base64Run run = DecodeBase64Groups(l, room);
     used_ += run.bytes;

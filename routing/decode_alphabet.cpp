@@ -1,5 +1,9 @@
 #include "routing/decode_alphabet.h"
 
+#include <span>
+
+#include "core/bytes.h"
+
 namespace korv {
 
 namespace {
@@ -32,18 +36,24 @@ const int8_t* Values(Alphabet a) { return a == kUu ? kUuValues.value : kXxValues
 
 int Base64Value(char c) { return kBase64Values.value[uint8_t(c)]; }
 
-// The bits of a base64 character already at its place in the 24 bits of its group (one table per
-// place), bit 24 for a character outside the alphabet: a group is four lookups and three ORs.
+// The bits of a base64 character already at their place in the three bytes of its group, the
+// first byte lowest (one table per place), and bit 31 for a character outside the alphabet: a
+// group is four lookups, three ORs and one little-endian store of four bytes (the fourth is
+// overwritten by the next group, or lies beyond the bytes counted).
 struct PlacedTable {
   uint32_t at[4][256];
   constexpr PlacedTable() : at{} {
     for (size_t place = 0; place < 4; ++place)
       for (size_t c = 0; c < 256; ++c) {
         const int v = kBase64Values.value[c];
-        at[place][c] = v < 0 ? kOutside : uint32_t(v) << (18 - 6 * place);
+        at[place][c] = v < 0 ? kOutside : Placed(place, uint32_t(v));
       }
   }
-  static constexpr uint32_t kOutside = 1u << 24;
+  static constexpr uint32_t Placed(size_t place, uint32_t v) {
+    const uint32_t bits = v << (18 - 6 * place);  // in the 24 bits of the group, first byte highest
+    return (bits >> 16) | (bits & 0xFF00) | (bits & 0xFF) << 16;
+  }
+  static constexpr uint32_t kOutside = 1u << 31;
 };
 constexpr PlacedTable kPlaced;
 
@@ -117,9 +127,7 @@ Base64Run DecodeBase64Groups(std::string_view line, uint8_t* out) {
   for (; p != end; p += 4) {
     const uint32_t bits = at[0][p[0]] | at[1][p[1]] | at[2][p[2]] | at[3][p[3]];
     if (bits < PlacedTable::kOutside) {  // the common group: four characters of the alphabet
-      o[0] = uint8_t(bits >> 16);
-      o[1] = uint8_t(bits >> 8);
-      o[2] = uint8_t(bits);
+      PutDword(std::span<uint8_t>(o, 4), 0, bits);
       o += 3;
       continue;
     }

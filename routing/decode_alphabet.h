@@ -19,8 +19,8 @@ bool DecodeUuXxLine(Alphabet a, std::string_view line, size_t n, uint8_t* out, s
 // Three bytes of a base64 group, fewer before "=" padding; -1 for an invalid group.
 int DecodeBase64Group(std::string_view group, uint8_t out[3]);
 
-// The whole groups of a base64 line decoded into out (room for three bytes a group) up to and
-// including the first padded group, or up to the first invalid one.
+// The whole groups of a base64 line decoded into out (room for three bytes a group and one
+// more) up to and including the first padded group, or up to the first invalid one.
 struct Base64Run {
   size_t bytes = 0;
   bool padded = false;                           // a group with "=" ended the run
