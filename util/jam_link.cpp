@@ -86,6 +86,8 @@ Outcome Scan(Linking& l) {
 // Every message with a link gets its three link fields, in the header its number names through
 // the index; messages without links keep theirs. Fields already right are not written again.
 Outcome Write(Linking& l) {
+  // Mapped anew, so that the pages the scan read are not written through their read mapping.
+  if (!l.jhr.Map(l.b.Jhr(), l.jhr.Size())) return MapFailed(l);
   LinkPace pace(l.progress, LinkPace::kDone);
   for (const JamLinkRecord& r : l.links.Records()) {
     pace.Count();

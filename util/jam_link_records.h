@@ -12,6 +12,25 @@
 
 namespace korv::util {
 
+// Positions by key, the first one added for a key winning: an open-addressing table, as a node
+// per message made the tables most of the time of linking a large base.
+class FirstIndex {
+ public:
+  void Reserve(size_t keys);
+  // Keeps the position only for a key not seen before.
+  void Add(uint32_t key, uint32_t position);
+  std::optional<uint32_t> Find(uint32_t key) const;
+
+ private:
+  size_t Slot(uint32_t key) const;
+  void Grow(size_t slots);
+
+  std::vector<uint32_t> keys_;
+  std::vector<uint32_t> positions_;  // the position plus one; 0 marks a free slot
+  size_t used_ = 0;
+  unsigned shift_ = 32;
+};
+
 struct JamLinkRecord {
   uint32_t number = 0, msgIdCrc = 0, replyCrc = 0;
   uint32_t replyTo = 0, firstReply = 0, nextReply = 0;
@@ -41,7 +60,7 @@ class JamReplyLinks {
     uint32_t end, steps;
   };
   std::vector<JamLinkRecord> records_;
-  std::unordered_map<uint32_t, uint32_t> byMsgId_, byReply_, byNumber_;  // the first message of each
+  FirstIndex byMsgId_, byReply_, byNumber_;  // the first message of each
   std::unordered_map<uint64_t, Walked> walked_;
 };
 

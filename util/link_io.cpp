@@ -50,11 +50,9 @@ std::span<uint8_t> LinkMap::At(uint64_t offset, uint64_t count) {
   return {bytes_ + (offset - windowAt_), count};
 }
 
-bool LinkMap::Put(uint64_t offset, uint32_t value) {
+void LinkMap::Put(uint64_t offset, uint32_t value) {
   std::span<uint8_t> b = At(offset, 4);
-  if (b.empty() || GetDword(b, 0) == value) return false;
-  PutDword(b, 0, value);
-  return true;
+  if (!b.empty()) PutDword(b, 0, value);
 }
 
 }  // namespace korv::util

@@ -22,8 +22,9 @@ class LinkMap {
   // all lie in the first size bytes, or when their window cannot be mapped (Failed() then).
   std::span<uint8_t> At(uint64_t offset, uint64_t count);
   uint64_t Size() const { return size_; }
-  // Stores a dword at offset when it differs from what is there; true when it did.
-  bool Put(uint64_t offset, uint32_t value);
+  // Stores a dword at offset. The caller knows it differs: a page read through the map and then
+  // written costs four times a page only written.
+  void Put(uint64_t offset, uint32_t value);
   // A window could not be mapped (errno set then): what was asked of it was neither read nor
   // written.
   bool Failed() const { return failed_; }

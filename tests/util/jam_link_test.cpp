@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <random>
 
 #include "msgbase/jam_area.h"
@@ -10,6 +11,7 @@
 #include "core/bytes.h"
 #include "tests/util/area_fixture.h"
 #include "util/jam_link.h"
+#include "util/jam_link_records.h"
 
 namespace korv::util {
 namespace {
@@ -180,6 +182,24 @@ struct JamCase {
 };
 
 constexpr uint32_t A = 0xA, B = 0xB, X = 0x77;
+
+// The table the links are found through keeps the first position of every key, whatever the
+// keys and however far it grows past what was reserved.
+TEST(FirstIndex, FirstPositionOfEveryKeyThroughGrowth) {
+  FirstIndex index;
+  index.Reserve(4);
+  std::mt19937 rng(5);
+  std::vector<uint32_t> keys{0, 0xFFFFFFFF, 1, 16, 32, 0x80000000};
+  for (int i = 0; i < 5000; ++i) keys.push_back(rng() % 3000);  // many repeats, many collisions
+  std::map<uint32_t, uint32_t> first;
+  for (uint32_t pos = 0; pos < keys.size(); ++pos) {
+    index.Add(keys[pos], pos);
+    first.try_emplace(keys[pos], pos);
+  }
+  for (const auto& [key, pos] : first) EXPECT_EQ(index.Find(key), pos) << key;
+  EXPECT_EQ(index.Find(5000), std::nullopt);
+  EXPECT_EQ(FirstIndex().Find(0), std::nullopt);
+}
 
 TEST_F(LinkJamTest, WorkedExamples) {
   const std::vector<JamCase> cases = {
