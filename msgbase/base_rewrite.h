@@ -41,6 +41,8 @@ class BaseRewrite {
   void Discard();
   // What the last failed create, write or flush of a work file was: the file and why.
   const std::string& Problem() const { return problem_; }
+  // A write of the last created work file failed (errno set), written by the caller; false.
+  bool WriteFailed() { return Failed(work_.empty() ? base_ : work_.back().name); }
 
  private:
   struct Work {
