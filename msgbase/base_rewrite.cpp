@@ -122,7 +122,7 @@ namespace {
 constexpr size_t kCopyBlock = 1 << 20;
 }
 
-RangeCopy::RangeCopy(int from, int to) : from_(from), to_(to), window_(kCopyBlock) { out_.reserve(2 * kCopyBlock); }
+RangeCopy::RangeCopy(int from, int to) : to_(to), from_(from) { out_.reserve(2 * kCopyBlock); }
 
 bool RangeCopy::Full() { return out_.size() < kCopyBlock || Flush(); }
 
@@ -131,20 +131,18 @@ bool RangeCopy::Add(const void* bytes, size_t count) {
   return Full();
 }
 
+const uint8_t* RangeCopy::Read(uint64_t offset, size_t count) {
+  const uint8_t* bytes = from_.At(offset, count);
+  readFailed_ = bytes == nullptr;
+  return bytes;
+}
+
 bool RangeCopy::Append(uint64_t offset, uint64_t length) {
   while (length > 0) {
-    if (offset < windowAt_ || offset >= windowAt_ + windowSize_) {
-      const int64_t got = PreadSome(from_, window_.data(), window_.size(), offset);
-      if (got <= 0) {
-        if (got == 0) errno = 0;
-        readFailed_ = true;
-        return false;
-      }
-      windowAt_ = offset;
-      windowSize_ = size_t(got);
-    }
-    const uint64_t at = offset - windowAt_, n = std::min<uint64_t>(length, windowSize_ - at);
-    out_.append(window_.data() + at, n);
+    const size_t n = size_t(std::min<uint64_t>(length, WindowRead::kWindow));
+    const uint8_t* bytes = Read(offset, n);
+    if (!bytes) return false;
+    out_.append(reinterpret_cast<const char*>(bytes), n);
     offset += n;
     length -= n;
     if (!Full()) return false;

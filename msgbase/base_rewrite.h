@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "msgbase/window_read.h"
 #include "platform/swap.h"
 
 namespace korv {
@@ -66,6 +67,9 @@ class RangeCopy {
   bool Add(const void* bytes, size_t count);
   // The old file's bytes at [offset, offset + length).
   bool Append(uint64_t offset, uint64_t length);
+  // The old file's count bytes at offset (at most a window), read through the same window;
+  // valid until the next call. Null when they cannot be read, as a failed read.
+  const uint8_t* Read(uint64_t offset, size_t count);
   // Writes what is gathered.
   bool Flush();
   // The last failure was a read of the old file (errno 0 when it ended first), not a write.
@@ -74,10 +78,8 @@ class RangeCopy {
  private:
   bool Full();
 
-  int from_, to_;
-  std::vector<char> window_;
-  uint64_t windowAt_ = 0;
-  size_t windowSize_ = 0;
+  int to_;
+  WindowRead from_;
   std::string out_;
   bool readFailed_ = false;
 };

@@ -32,7 +32,8 @@ SquishWalker::SquishWalker(int fd, uint64_t limit, uint32_t first, SquishChain c
       next_(first),
       maxSteps_(limit > sqbase::kSize ? (limit - sqbase::kSize) / sqframe::kSize : 0),
       chain_(chain),
-      base_(std::move(base)) {}
+      base_(std::move(base)),
+      read_(fd) {}
 
 bool SquishWalker::Breach() {
   if (!mingledTold_) SquishReportMingled(base_);
@@ -41,27 +42,11 @@ bool SquishWalker::Breach() {
   return false;
 }
 
-const uint8_t* SquishWalker::Read(uint32_t offset, size_t count) {
-  constexpr size_t kWindow = 256 << 10;
-  const uint64_t end = uint64_t{offset} + count, windowEnd = windowAt_ + window_.size();
-  if (offset >= windowAt_ && end <= windowEnd) return window_.data() + (offset - windowAt_);
-  // Just past the window (or inside it, reaching beyond): the walk goes through the file.
-  const bool onward = !window_.empty() && offset >= windowAt_ && offset < windowEnd + kWindow;
-  const size_t size = onward ? std::max(kWindow, count) : count;
-  window_.resize(size);
-  windowAt_ = offset;
-  const int64_t got = PreadSome(fd_, window_.data(), size, offset);
-  window_.resize(got > 0 ? size_t(got) : 0);
-  if (window_.size() >= count) return window_.data();
-  if (got >= 0) errno = 0;  // the file ends first
-  return nullptr;
-}
-
 bool SquishWalker::Next(SquishFrame& frame, SquishMsgHeader* header) {
   if (damaged_ || next_ == 0) return false;
   if (next_ < sqbase::kSize || uint64_t{next_} + sqframe::kSize > limit_ || steps_ >= maxSteps_) return Breach();
   const size_t want = header ? sqframe::kSize + sqmsg::kSize : sqframe::kSize;
-  const uint8_t* bytes = Read(next_, want);
+  const uint8_t* bytes = read_.At(next_, want);
   if (!bytes) {
     if (errno != 0) ReportDosError(DosErrorFromErrno(errno), "[SquishLoadFrame] Error reading frame from " + base_ + ".SQD");
     return Breach();

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "msgbase/squish_layout.h"
+#include "msgbase/window_read.h"
 
 namespace korv {
 
@@ -38,9 +38,6 @@ class SquishWalker {
 
  private:
   bool Breach();
-  // The bytes at [offset, offset + count) of the data file; null when they cannot all be read.
-  const uint8_t* Read(uint32_t offset, size_t count);
-
   int fd_;
   uint64_t limit_;
   uint32_t next_;
@@ -51,10 +48,7 @@ class SquishWalker {
   std::string base_;
   bool damaged_ = false;
   bool mingledTold_ = false;
-  // Frames that follow each other in the file are read a window at a time; a frame far from the
-  // last window is read alone, so a walk that jumps around reads no more than it needs.
-  std::vector<uint8_t> window_;
-  uint64_t windowAt_ = 0;
+  WindowRead read_;
 };
 
 }  // namespace korv

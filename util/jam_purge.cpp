@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_set>
 
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_read.h"
 #include "platform/hostfile.h"
-#include "platform/memory.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -34,16 +32,6 @@ Access OpenLocked(JamBase& b, const std::string& name, const std::string& path) 
 
 uint64_t BaseSize(const JamBase& b) { return JamBase::Size(b.Jhr()) + JamBase::Size(b.Jdt()) + JamBase::Size(b.Jdx()); }
 
-bool ReadWhole(int fd, std::vector<uint8_t>& bytes) {
-  bytes.resize(JamBase::Size(fd));
-  for (size_t at = 0; at < bytes.size();) {
-    ssize_t n = pread(fd, bytes.data() + at, bytes.size() - at, off_t(at));
-    if (n <= 0) return false;
-    at += size_t(n);
-  }
-  return true;
-}
-
 void ResultLine(uint64_t oldSize, uint64_t newSize, const std::string& name) {
   LogIndented("JAM    Old: " + PadLeftBlank(std::to_string(oldSize), 8) + "b New: " +
               PadLeftBlank(std::to_string(newSize), 8) + "b Saves: " +
@@ -51,32 +39,29 @@ void ResultLine(uint64_t oldSize, uint64_t newSize, const std::string& name) {
 }
 
 // Reads what the plan needs; false (reported) when the base is damaged or cannot be read.
-bool Load(JamBase& b, std::vector<JamIndexRecord>& index, std::vector<uint8_t>& jhr) {
+bool Load(JamBase& b, std::vector<JamIndexRecord>& index) {
   if (const std::string problem = b.HeaderProblem(); !problem.empty()) return b.ReportDamaged(problem, "not purged");
-  if (!b.ReadIndex(index)) {
-    if (errno != ENOMEM) ReportDosError(DosErrorFromErrno(errno), "[JAMPurge] Error accessing index file");
-    return false;
-  }
-  if (!MemoryHolds(JamBase::Size(b.Jhr()) * 2)) {
-    LogTimed("[JAM] " + JamFile(b.Base(), ".JHR") + " is more than memory holds; " + b.AreaName() + " not purged");
-    return false;
-  }
-  if (ReadWhole(b.Jhr(), jhr)) return true;
-  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to access " + b.AreaName());
+  if (b.ReadIndex(index)) return true;
+  if (errno != ENOMEM) ReportDosError(DosErrorFromErrno(errno), "[JAMPurge] Error accessing index file");
   return false;
 }
 
 // The purge works from the index: a message the header walk finds but the index does not reach
 // (left out for its number) would be dropped unseen, so such a base is not purged.
 bool IndexReachesEveryMessage(const JamBase& b, const std::vector<JamIndexRecord>& index) {
-  std::unordered_set<uint32_t> indexed;
+  std::vector<uint32_t> indexed;
+  indexed.reserve(index.size());
   for (const JamIndexRecord& r : index)
-    if (!r.Missing()) indexed.insert(r.headerOffset);
+    if (!r.Missing()) indexed.push_back(r.headerOffset);
+  if (!std::is_sorted(indexed.begin(), indexed.end())) std::sort(indexed.begin(), indexed.end());
+  // The walk goes through the headers in file order, so the offsets are met in order too.
+  auto next = indexed.begin();
   JamHeaderWalker walker(b);
   JamMessage m;
   while (walker.Next(m)) {
+    while (next != indexed.end() && *next < m.offset) ++next;
     const bool deleted = (m.header.Dword(jamhdr::Attribute) & jamhdr::kDeleted) != 0;
-    if (!deleted && !indexed.count(m.offset)) {
+    if (!deleted && (next == indexed.end() || *next != m.offset)) {
       LogTimed("[JAM] Message number " + std::to_string(m.header.Dword(jamhdr::MsgNum)) + " of " + b.AreaName() +
                " is not in its index; not purged");
       LogIndented("Please renumber " + b.AreaName());
@@ -96,9 +81,9 @@ bool Purge(JamBase& b, const AreaRecord& area, Progress& progress) {
     return false;
   }
   std::vector<JamIndexRecord> index;
-  std::vector<uint8_t> jhr;
-  if (!Load(b, index, jhr)) return false;
-  const JamPurgeSource source{jhr, JamBase::Size(b.Jdt()), index, b.Header().Dword(jambase::BaseMsgNum), b.AreaName()};
+  if (!Load(b, index)) return false;
+  const JamPurgeSource source{b.Jhr(), JamBase::Size(b.Jhr()), JamBase::Size(b.Jdt()), index,
+                              b.Header().Dword(jambase::BaseMsgNum), b.AreaName()};
   JamPurgePlan plan;
   if (!JamPurgeScan(source, PurgeCutOff::ForAge(area.Word(area::FidoAge)), plan) ||
       !IndexReachesEveryMessage(b, index))
@@ -106,7 +91,7 @@ bool Purge(JamBase& b, const AreaRecord& area, Progress& progress) {
   progress.AddDone(uint32_t(std::count_if(index.begin(), index.end(), [](auto& r) { return !r.Missing(); })));
   JamPurgeLimit(area.Word(area::FidoLimit), plan);
   uint64_t newSize = 0;
-  switch (JamWritePurged(b, jhr, plan, progress, newSize)) {
+  switch (JamWritePurged(b, plan, progress, newSize)) {
     case JamPurgeResult::Aborted: return true;
     case JamPurgeResult::Failed: return false;
     case JamPurgeResult::Purged: break;

@@ -1,10 +1,14 @@
 #include "util/jam_purge_plan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <numeric>
 
+#include "core/failure.h"
 #include "core/log.h"
+#include "msgbase/window_read.h"
+#include "platform/hostfile.h"
 
 namespace korv::util {
 
@@ -12,10 +16,14 @@ namespace {
 
 constexpr size_t kTable = 128;  // the oldest messages one pass may drop
 
-bool HeaderAt(const JamPurgeSource& s, uint32_t offset, JamMsgHeader& h) {
-  if (offset < jambase::kSize || uint64_t{offset} + jamhdr::kSize > s.jhr.size()) return false;
-  std::copy_n(s.jhr.begin() + offset, jamhdr::kSize, h.bytes.begin());
-  return h.Dword(jamhdr::Signature) == kJamSignature;
+// The header at offset; left zero (no signature) when it lies outside the file or cannot be
+// read (errno set then).
+bool HeaderAt(const JamPurgeSource& s, WindowRead& jhr, uint32_t offset, JamMsgHeader& h) {
+  if (offset < jambase::kSize || uint64_t{offset} + jamhdr::kSize > s.jhrSize) return false;
+  const uint8_t* bytes = jhr.At(offset, jamhdr::kSize);
+  if (!bytes) return false;
+  std::copy_n(bytes, jamhdr::kSize, h.bytes.begin());
+  return true;
 }
 
 bool Fail(const std::string& timed, const std::string& indented = {}) {
@@ -28,13 +36,13 @@ bool Fail(const std::string& timed, const std::string& indented = {}) {
 // the .JHR could hold headers comes from a damaged number, not from purged messages.
 bool InOrder(const JamPurgeSource& s, const JamPurgePlan& plan, uint32_t number, uint64_t& records) {
   const int64_t position = int64_t{number} - int64_t{plan.baseNumber};
-  if (position < int64_t(records) || uint64_t(position) - records > s.jhr.size() / jamhdr::kSize) return false;
+  if (position < int64_t(records) || uint64_t(position) - records > s.jhrSize / jamhdr::kSize) return false;
   records = uint64_t(position) + 1;
   return true;
 }
 
 bool Copyable(const JamPurgeSource& s, uint32_t offset, const JamMsgHeader& h) {
-  return uint64_t{offset} + jamhdr::kSize + h.Dword(jamhdr::SubfieldLength) <= s.jhr.size() &&
+  return uint64_t{offset} + jamhdr::kSize + h.Dword(jamhdr::SubfieldLength) <= s.jhrSize &&
          uint64_t{h.Dword(jamhdr::TextOffset)} + h.Dword(jamhdr::TextLength) <= s.jdtSize;
 }
 
@@ -48,11 +56,17 @@ uint32_t JamPurgeAge(const JamMsgHeader& h) {
 bool JamPurgeScan(const JamPurgeSource& s, const PurgeCutOff& cutOff, JamPurgePlan& plan) {
   plan = {};
   uint64_t records = 0;
+  WindowRead jhr(s.jhr);
   for (size_t position = 0; position < s.index.size(); ++position) {
     const JamIndexRecord& r = s.index[position];
     if (r.Missing()) continue;
     JamMsgHeader h;
-    if (!HeaderAt(s, r.headerOffset, h))
+    errno = 0;
+    if (!HeaderAt(s, jhr, r.headerOffset, h) && errno != 0) {
+      ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to access " + s.areaName);
+      return false;
+    }
+    if (h.Dword(jamhdr::Signature) != kJamSignature)
       return Fail("[JAM] Error reading  header for msg " + std::to_string(s.baseNumber + position) + " in",
                   s.areaName + ", possible index failure?");
     const uint32_t age = JamPurgeAge(h);
@@ -62,7 +76,8 @@ bool JamPurgeScan(const JamPurgeSource& s, const PurgeCutOff& cutOff, JamPurgePl
     if (!InOrder(s, plan, number, records))
       return Fail("[JAM] Error in message order; cannot pack or index;", "Please renum " + s.areaName);
     if (!Copyable(s, r.headerOffset, h)) return Fail("[JAM] Error copying to new base for " + s.areaName);
-    plan.kept.push_back({r.headerOffset, r.receiverCrc, number, age});
+    plan.kept.push_back({r.headerOffset, r.receiverCrc, number, age, h.Dword(jamhdr::SubfieldLength),
+                         h.Dword(jamhdr::TextOffset), h.Dword(jamhdr::TextLength)});
   }
   // An emptied base numbers its next message after the last one it had, so that last-read
   // pointers do not pass over new mail.

@@ -3,7 +3,6 @@
 // most 128 messages over the limit in each later pass.
 #pragma once
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,11 @@
 
 namespace korv::util {
 
-// The base as found: the whole .JHR file, the size of the .JDT file and the index records.
+// The base as found: the open .JHR file and its size, the size of the .JDT file and the index
+// records.
 struct JamPurgeSource {
-  std::span<const uint8_t> jhr;
+  int jhr = -1;
+  uint64_t jhrSize = 0;
   uint64_t jdtSize = 0;
   const std::vector<JamIndexRecord>& index;
   uint32_t baseNumber = 0;
@@ -26,6 +27,7 @@ struct JamPurgeKept {
   uint32_t receiverCrc = 0;   // of its old index record
   uint32_t number = 0;        // from its header
   uint32_t age = 0;           // date processed; date written when that is 0
+  uint32_t subfieldLength = 0, textOffset = 0, textLength = 0;  // from its header
 };
 
 struct JamPurgePlan {

@@ -23,11 +23,13 @@ struct TextRun {
   uint64_t offset, length;  // in the old .JDT
 };
 
-// The new .JHR and .JDX in memory, and the old texts in the order of the new .JDT.
+// The new .JDX in memory, where each kept message's text goes in the new .JDT, and the old texts
+// in the order of the new .JDT. The new .JHR is copied through from the old one.
 struct NewBase {
-  std::string jhr, jdx;
+  std::string jdx;
+  std::vector<uint32_t> textAt;  // by kept message
   std::vector<TextRun> texts;
-  uint64_t textSize = 0;
+  uint64_t jhrSize = jambase::kSize, textSize = 0;
 };
 
 // Texts that follow each other in the old file are copied as one.
@@ -38,24 +40,15 @@ void AddText(NewBase& n, uint64_t offset, uint64_t length) {
   else n.texts.push_back({offset, length});
 }
 
-NewBase Build(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan) {
+NewBase Build(JamBase& old, const JamPurgePlan& plan) {
   NewBase n;
-  JamBaseHeader base = old.Header();
-  base.SetDword(jambase::ModCounter, base.Dword(jambase::ModCounter) + plan.passes);
-  base.SetDword(jambase::ActiveMsgs, uint32_t(plan.kept.size()));
-  base.SetDword(jambase::BaseMsgNum, plan.baseNumber);
-  n.jhr.assign(reinterpret_cast<const char*>(base.bytes.data()), base.bytes.size());
   JamIndexBuilder index(plan.baseNumber, old.AreaName());
+  n.textAt.reserve(plan.kept.size());
   for (const JamPurgeKept& k : plan.kept) {
-    JamMsgHeader h;
-    std::copy_n(jhr.begin() + k.headerOffset, jamhdr::kSize, h.bytes.begin());
-    index.Add(k.number, k.receiverCrc, uint32_t(n.jhr.size()));
-    const uint64_t textAt = n.textSize;
-    AddText(n, h.Dword(jamhdr::TextOffset), h.Dword(jamhdr::TextLength));
-    h.SetDword(jamhdr::TextOffset, uint32_t(textAt));
-    n.jhr.append(reinterpret_cast<const char*>(h.bytes.data()), h.bytes.size());
-    n.jhr.append(reinterpret_cast<const char*>(jhr.data()) + k.headerOffset + jamhdr::kSize,
-                 h.Dword(jamhdr::SubfieldLength));
+    index.Add(k.number, k.receiverCrc, uint32_t(n.jhrSize));
+    n.jhrSize += jamhdr::kSize + k.subfieldLength;
+    n.textAt.push_back(uint32_t(n.textSize));
+    AddText(n, k.textOffset, k.textLength);
   }
   n.jdx = std::move(index.Bytes());
   return n;
@@ -67,22 +60,46 @@ bool WriteFlushed(int fd, const std::string& bytes) {
 
 class Writer {
  public:
-  Writer(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan, Progress& progress)
-      : old_(old), area_(old.AreaName()), progress_(progress), new_(Build(old, jhr, plan)) {}
+  Writer(JamBase& old, const JamPurgePlan& plan, Progress& progress)
+      : old_(old), plan_(plan), area_(old.AreaName()), progress_(progress), new_(Build(old, plan)) {}
   JamPurgeResult Run();
-  uint64_t Size() const { return new_.jhr.size() + new_.textSize + new_.jdx.size(); }
+  uint64_t Size() const { return new_.jhrSize + new_.textSize + new_.jdx.size(); }
 
  private:
+  bool CopyHeaders(int jhr, bool& readFailed);
   JamPurgeResult CopyTexts(int jdt);
   bool Commit();
   JamPurgeResult Report(int err, const std::string& text);
 
   JamBase& old_;
+  const JamPurgePlan& plan_;
   const std::string area_;
   Progress& progress_;
   NewBase new_;
   BaseRewrite rewrite_{old_.Base()};
 };
+
+// The new base header, then every kept header with its new text offset and its subfields.
+bool Writer::CopyHeaders(int jhr, bool& readFailed) {
+  JamBaseHeader base = old_.Header();
+  base.SetDword(jambase::ModCounter, base.Dword(jambase::ModCounter) + plan_.passes);
+  base.SetDword(jambase::ActiveMsgs, uint32_t(plan_.kept.size()));
+  base.SetDword(jambase::BaseMsgNum, plan_.baseNumber);
+  RangeCopy copy(old_.Jhr(), jhr);
+  bool ok = copy.Add(base.bytes.data(), base.bytes.size());
+  for (size_t i = 0; i < plan_.kept.size() && ok; ++i) {
+    const JamPurgeKept& k = plan_.kept[i];
+    const uint8_t* bytes = copy.Read(k.headerOffset, jamhdr::kSize);
+    if (!bytes) break;
+    JamMsgHeader h;
+    std::copy_n(bytes, jamhdr::kSize, h.bytes.begin());
+    h.SetDword(jamhdr::TextOffset, new_.textAt[i]);
+    ok = copy.Add(h.bytes.data(), h.bytes.size()) && copy.Append(uint64_t{k.headerOffset} + jamhdr::kSize, k.subfieldLength);
+  }
+  readFailed = copy.ReadFailed();
+  if (readFailed && errno == 0) errno = EIO;  // the old file ended early
+  return !readFailed && ok && copy.Flush() && FlushFd(jhr);
+}
 
 // The new .JHR is locked the moment it exists, and the old base stays locked throughout, so no
 // message can be stored into either while the names change hands.
@@ -93,7 +110,14 @@ JamPurgeResult Writer::Run() {
     fd[i] = rewrite_.Create(work[i][0], work[i][1], i == 0);
     if (fd[i] < 0) return Report(errno, "[JAM] Unable to create new base for " + area_);
   }
-  if (!WriteFlushed(fd[0], new_.jhr)) return Report(errno, "[JAM] Error writing to new areabase files in " + area_);
+  bool readFailed = false;
+  if (!CopyHeaders(fd[0], readFailed)) {
+    if (!readFailed) return Report(errno, "[JAM] Error writing to new areabase files in " + area_);
+    const int err = errno;
+    rewrite_.Discard();
+    ReportDosError(DosErrorFromErrno(err), "[JAM] Unable to access " + area_);
+    return JamPurgeResult::Failed;
+  }
   if (JamPurgeResult copied = CopyTexts(fd[1]); copied != JamPurgeResult::Purged) return copied;
   if (!WriteFlushed(fd[2], new_.jdx)) return Report(errno, "[JAM] Error writing new index entry for " + area_);
   return Commit() ? JamPurgeResult::Purged : JamPurgeResult::Failed;
@@ -134,9 +158,8 @@ JamPurgeResult Writer::Report(int err, const std::string& text) {
 
 }  // namespace
 
-JamPurgeResult JamWritePurged(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan,
-                              Progress& progress, uint64_t& newSize) {
-  Writer w(old, jhr, plan, progress);
+JamPurgeResult JamWritePurged(JamBase& old, const JamPurgePlan& plan, Progress& progress, uint64_t& newSize) {
+  Writer w(old, plan, progress);
   JamPurgeResult result = w.Run();
   newSize = w.Size();
   return result;

@@ -16,7 +16,6 @@ enum class JamPurgeResult { Purged, Failed, Aborted };
 // The old base must be open and locked; it stays so and is not written. On failure or Esc before the swap the work
 // files are removed and the old base is untouched; a swap stopped halfway is left to be
 // completed when the base is next opened. newSize: the size of the three new files.
-JamPurgeResult JamWritePurged(JamBase& old, std::span<const uint8_t> jhr, const JamPurgePlan& plan,
-                              Progress& progress, uint64_t& newSize);
+JamPurgeResult JamWritePurged(JamBase& old, const JamPurgePlan& plan, Progress& progress, uint64_t& newSize);
 
 }  // namespace korv::util
