@@ -42,11 +42,14 @@ struct Linking {
 };
 
 // A message header as the base accepts one: after the base header, inside the file, signed.
-std::span<uint8_t> HeaderAt(LinkMap& jhr, uint32_t offset) {
+// Empty otherwise, with errno set when the file could not be read.
+std::span<const uint8_t> HeaderAt(WindowRead& jhr, uint32_t offset) {
+  errno = 0;
   if (offset < jambase::kSize) return {};
-  std::span<uint8_t> h = jhr.At(offset, jamhdr::kSize);
-  if (h.empty() || GetDword(h, jamhdr::Signature) != kJamSignature) return {};
-  return h;
+  const uint8_t* bytes = jhr.At(offset, jamhdr::kSize);
+  if (!bytes) return {};
+  std::span<const uint8_t> h(bytes, jamhdr::kSize);
+  return GetDword(h, jamhdr::Signature) == kJamSignature ? h : std::span<const uint8_t>{};
 }
 
 void HeaderError(const Linking& l, uint64_t number, const char* end) {
@@ -65,13 +68,14 @@ Outcome Scan(Linking& l) {
   l.links.Reserve(l.index.size());
   l.held.resize(l.index.size());
   uint32_t lastOffset = 0;
+  WindowRead headers(l.b.Jhr(), JamBase::Size(l.b.Jhr()));
   LinkPace pace(l.progress, LinkPace::kItems);
   for (uint32_t pos = 0; pos < l.index.size(); ++pos) {
     if (l.index[pos].Missing()) continue;
     if (pace.Step()) return Outcome::Aborted;
-    std::span<const uint8_t> h = HeaderAt(l.jhr, l.index[pos].headerOffset);
+    std::span<const uint8_t> h = HeaderAt(headers, l.index[pos].headerOffset);
     if (h.empty()) {
-      if (l.jhr.Failed()) return MapFailed(l);
+      if (errno != 0) return MapFailed(l);
       HeaderError(l, uint64_t{l.baseNumber} + pos, " ?");
       return Outcome::Failed;
     }
@@ -86,8 +90,7 @@ Outcome Scan(Linking& l) {
 // Every message with a link gets its three link fields, in the header its number names through
 // the index; messages without links keep theirs. Fields already right are not written again.
 Outcome Write(Linking& l) {
-  // Mapped anew, so that the pages the scan read are not written through their read mapping.
-  if (!l.jhr.Map(l.b.Jhr(), l.jhr.Size())) return MapFailed(l);
+  if (!l.jhr.Map(l.b.Jhr(), JamBase::Size(l.b.Jhr()))) return MapFailed(l);
   LinkPace pace(l.progress, LinkPace::kDone);
   for (const JamLinkRecord& r : l.links.Records()) {
     pace.Count();
@@ -117,9 +120,7 @@ bool Load(Linking& l) {
   if (problem.empty() && !b.ReadIndex(l.index)) problem = "index unreadable";
   if (!problem.empty()) return b.ReportDamaged(problem, "not linked");
   l.baseNumber = b.Header().Dword(jambase::BaseMsgNum);
-  if (l.jhr.Map(b.Jhr(), JamBase::Size(b.Jhr()))) return true;
-  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to open " + l.name);
-  return false;
+  return true;
 }
 
 Outcome Run(Linking& l) {

@@ -9,56 +9,59 @@ namespace korv::util {
 void FirstIndex::Reserve(size_t keys) {
   size_t slots = 16;
   while (slots < 2 * keys) slots *= 2;
-  if (slots > keys_.size()) Grow(slots);
+  if (slots > slots_.size()) Grow(slots);
 }
 
-size_t FirstIndex::Slot(uint32_t key) const {
-  const size_t mask = keys_.size() - 1;
+// The slot of key, or the free slot where it would go.
+size_t FirstIndex::SlotOf(uint32_t key) const {
+  const size_t mask = slots_.size() - 1;
   size_t i = size_t(uint32_t(key * 0x9E3779B1u) >> shift_);
-  while (positions_[i] != 0 && keys_[i] != key) i = (i + 1) & mask;
+  while (slots_[i].position != 0 && slots_[i].key != key) i = (i + 1) & mask;
   return i;
 }
 
 void FirstIndex::Grow(size_t slots) {
-  std::vector<uint32_t> keys(slots), positions(slots);
-  keys.swap(keys_);
-  positions.swap(positions_);
+  std::vector<Slot> old(slots);
+  old.swap(slots_);
   shift_ = 32;
   for (size_t s = slots; s > 1; s >>= 1) --shift_;
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (positions[i] != 0) {
-      const size_t at = Slot(keys[i]);
-      keys_[at] = keys[i];
-      positions_[at] = positions[i];
-    }
+  for (const Slot& s : old)
+    if (s.position != 0) slots_[SlotOf(s.key)] = s;
 }
 
 void FirstIndex::Add(uint32_t key, uint32_t position) {
-  if (2 * (used_ + 1) > keys_.size()) Grow(std::max<size_t>(16, 2 * keys_.size()));
-  const size_t at = Slot(key);
-  if (positions_[at] != 0) return;
-  keys_[at] = key;
-  positions_[at] = position + 1;
+  if (2 * (used_ + 1) > slots_.size()) Grow(std::max<size_t>(16, 2 * slots_.size()));
+  Slot& s = slots_[SlotOf(key)];
+  if (s.position != 0) return;
+  s = {key, position + 1};
   ++used_;
 }
 
 std::optional<uint32_t> FirstIndex::Find(uint32_t key) const {
-  if (keys_.empty()) return std::nullopt;
-  const size_t at = Slot(key);
-  if (positions_[at] == 0) return std::nullopt;
-  return positions_[at] - 1;
+  if (slots_.empty()) return std::nullopt;
+  const Slot& s = slots_[SlotOf(key)];
+  if (s.position == 0) return std::nullopt;
+  return s.position - 1;
 }
 
 void JamReplyLinks::Reserve(size_t messages) {
   records_.reserve(messages);
-  for (auto* index : {&byMsgId_, &byReply_, &byNumber_}) index->Reserve(messages);
+  for (auto* index : {&byMsgId_, &byReply_}) index->Reserve(messages);
 }
 
-std::optional<uint32_t> JamReplyLinks::Numbered(uint32_t number) const { return byNumber_.Find(number); }
+std::optional<uint32_t> JamReplyLinks::Numbered(uint32_t number) const {
+  if (!numbersRunOn_) return byNumber_.Find(number);
+  const uint32_t at = number - (records_.empty() ? 0 : records_.front().number);
+  if (at < records_.size()) return at;
+  return std::nullopt;
+}
 
 uint32_t JamReplyLinks::Last(uint32_t from, bool sameReply) {
   const uint32_t replyCrc = records_[from].replyCrc;
-  Walked& w = walked_.try_emplace(uint64_t{from} << 1 | sameReply, Walked{from, 0}).first->second;
+  std::vector<Walked>& walked = walked_[sameReply];
+  if (walked.size() < records_.size()) walked.resize(records_.capacity());
+  Walked& w = walked[from];
+  if (w.era != era_) w = {from, 0, era_};
   while (w.steps < records_.size()) {
     const uint32_t next = records_[w.end].nextReply;
     std::optional<uint32_t> to = next ? Numbered(next) : std::nullopt;
@@ -71,7 +74,7 @@ uint32_t JamReplyLinks::Last(uint32_t from, bool sameReply) {
 
 void JamReplyLinks::SetNext(uint32_t at, uint32_t number) {
   uint32_t& next = records_[at].nextReply;
-  if (next != 0 && next != number) walked_.clear();
+  if (next != 0 && next != number) ++era_;  // every earlier walk is forgotten
   next = number;
 }
 
@@ -90,10 +93,15 @@ void JamReplyLinks::Add(uint32_t number, uint32_t msgIdCrc, uint32_t replyCrc) {
     }
   }
   const uint32_t at = uint32_t(records_.size());
+  if (numbersRunOn_ && at != 0 && number != records_.front().number + at) {
+    numbersRunOn_ = false;
+    byNumber_.Reserve(records_.capacity());
+    for (uint32_t i = 0; i < at; ++i) byNumber_.Add(records_[i].number, i);
+  }
   records_.push_back(m);
   if (msgIdCrc != kJamNone) byMsgId_.Add(msgIdCrc, at);
   if (replyCrc != kJamNone) byReply_.Add(replyCrc, at);
-  byNumber_.Add(number, at);
+  if (!numbersRunOn_) byNumber_.Add(number, at);
 }
 
 }  // namespace korv::util

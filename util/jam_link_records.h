@@ -7,7 +7,6 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace korv::util {
@@ -22,11 +21,14 @@ class FirstIndex {
   std::optional<uint32_t> Find(uint32_t key) const;
 
  private:
-  size_t Slot(uint32_t key) const;
+  size_t SlotOf(uint32_t key) const;
   void Grow(size_t slots);
 
-  std::vector<uint32_t> keys_;
-  std::vector<uint32_t> positions_;  // the position plus one; 0 marks a free slot
+  struct Slot {
+    uint32_t key;
+    uint32_t position;  // plus one; 0 marks a free slot
+  };
+  std::vector<Slot> slots_;  // key and position side by side: one cache line a probe
   size_t used_ = 0;
   unsigned shift_ = 32;
 };
@@ -58,10 +60,15 @@ class JamReplyLinks {
   // a damaged base can make happen; then all are forgotten.
   struct Walked {
     uint32_t end, steps;
+    uint32_t era;  // valid while it is era_
   };
   std::vector<JamLinkRecord> records_;
   FirstIndex byMsgId_, byReply_, byNumber_;  // the first message of each
-  std::unordered_map<uint64_t, Walked> walked_;
+  // While the numbers run on one by one from the first (a base as it should be), a message is
+  // found by its number alone; byNumber_ is filled only once they do not.
+  bool numbersRunOn_ = true;
+  std::vector<Walked> walked_[2];  // by message, for walks of any reply and of the same REPLY CRC
+  uint32_t era_ = 1;
 };
 
 }  // namespace korv::util

@@ -1,0 +1,313 @@
+// The maintenance commands on large bases: LINK (fresh and again), PURGE to half, INDEX and
+// RENUMJAM of Squish and JAM bases of 100,000 and 1,000,000 messages, and LINK, PURGE and RENUM
+// of *.MSG directories of 6,500 and 65,000 files (a directory numbers at most 65,535 messages).
+// Each line: the command's time, its peak resident memory (of a process of its own), and one
+// read of the base's files beside it, with a warm page cache; then the growth from the small
+// size to the large one.
+//
+// The generated bases are kept in a cache directory and reused: $KORV_BENCH_CACHE, else
+// ~/.cache/korvane-bench. The 1,000,000-message bases take about 3.7 GB there, the rest about
+// 0.6 GB; each command runs on a copy in the same directory, which needs up to 3 GB more.
+//
+// scale_bench [--sizes 100000,1000000] [--formats squish,jam,msg] [--ops LINK,PURGE,INDEX,RENUMJAM,RENUM]
+//             [--repeat N]   (each command N times on a fresh copy, the fastest kept)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_system.h"
+#include "core/log.h"
+#include "fixtures/jam_fixture.h"
+#include "fixtures/squish_fixture.h"
+#include "tdb/config.h"
+#include "tdb/database.h"
+#include "ui/backend_headless.h"
+#include "ui/screen.h"
+#include "util/driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korv;
+
+constexpr uint32_t kDays = 180;          // the messages' dates spread over this many days
+constexpr uint32_t kMsgScale = 10;       // *.MSG directories hold a tenth of a base's messages
+constexpr uint32_t kMsgMost = 65000;     // and no more than a directory can number
+
+struct Format {
+  const char* name;
+  uint8_t type;  // of the area: 1 *.MSG, 2 Squish, 3 JAM
+};
+const Format kSquish{"squish", 2}, kJam{"jam", 3}, kMsg{"msg", 1};
+
+std::string CacheDirectory() {
+  if (const char* d = std::getenv("KORV_BENCH_CACHE"); d && *d) return std::string(d) + "/";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.cache/korvane-bench/";
+}
+
+uint32_t Messages(const Format& f, uint32_t size) {
+  return f.type == 1 ? std::min(size / kMsgScale, kMsgMost) : size;
+}
+
+// Runs fn in a process of its own: the generators' memory never counts as a command's, and each
+// command's peak resident memory is its own. Returns the child's peak in MB; fn's result (a time
+// in ms) comes back through a pipe.
+double InChild(const std::function<double()>& fn, double& result) {
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) std::abort();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFd[0]);
+    const double r = fn();
+    (void)!write(pipeFd[1], &r, sizeof r);
+    _exit(0);
+  }
+  close(pipeFd[1]);
+  result = 0;
+  (void)!read(pipeFd[0], &result, sizeof result);
+  close(pipeFd[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "scale_bench: a child process failed\n");
+    std::exit(1);
+  }
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+double Ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The generated base of a format and size in the cache, made when missing. Its first message is
+// dated kDays before the day it was made; the stamp file holds that time and marks it whole.
+struct CachedBase {
+  std::string path;  // the base (without extension), or the *.MSG directory
+  int64_t start = 0;
+};
+
+CachedBase Cached(const Format& f, uint32_t size) {
+  const uint32_t n = Messages(f, size);
+  CachedBase c;
+  const std::string dir = CacheDirectory() + f.name + "-" + std::to_string(n) + "/";
+  c.path = f.type == 1 ? dir + "msgs/" : dir + "base";
+  if (std::ifstream stamp(dir + "complete"); stamp >> c.start) return c;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  c.start = int64_t(std::time(nullptr)) - int64_t(kDays) * 86400;
+  std::printf("generating %u %s messages into %s ...\n", n, f.name, dir.c_str());
+  double ignored;
+  const auto began = std::chrono::steady_clock::now();
+  InChild(
+      [&] {
+        fixture::MsgDirOptions o;
+        o.messages = n + n / 3;
+        o.seed = 31;
+        o.start = c.start;
+        o.days = kDays;
+        o.longBodyEvery = 100;
+        if (f.type == 1) {
+          o.messages = n;
+          o.longBodyEvery = 12;
+          fs::create_directories(c.path);
+          fixture::WriteMsgDirectory(c.path, o);
+          return 0.0;
+        }
+        // The oldest quarter is left out, as a purge would have removed it: many replies have no
+        // parent in the base.
+        std::vector<fixture::FixtureMessage> all = fixture::MakeMessages(o);
+        all.erase(all.begin(), all.end() - n);
+        if (f.type == 2) fixture::WriteSquishBase(c.path, all);
+        else fixture::WriteJamBase(c.path, all, {1000, 50, 0});
+        return 0.0;
+      },
+      ignored);
+  std::ofstream(dir + "complete") << c.start << "\n";
+  std::printf("generated in %.1f s\n", Ms(began) / 1000);
+  return c;
+}
+
+std::vector<std::string> Files(const Format& f, const std::string& path) {
+  std::vector<std::string> files;
+  if (f.type == 1) {
+    for (const auto& e : fs::directory_iterator(path)) files.push_back(e.path().string());
+    return files;
+  }
+  const std::vector<std::string> exts =
+      f.type == 2 ? std::vector<std::string>{".SQD", ".SQI"} : std::vector<std::string>{".JHR", ".JDT", ".JDX", ".JLR"};
+  for (const std::string& e : exts) files.push_back(path + e);
+  return files;
+}
+
+// One read of every file of the base, as `cat` does, with a warm page cache: the fastest of
+// three.
+double ReadMs(const std::vector<std::string>& files) {
+  double fastest = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    const auto began = std::chrono::steady_clock::now();
+    for (const std::string& f : files) bench::ReadAll(f);
+    const double ms = Ms(began);
+    if (pass == 0 || ms < fastest) fastest = ms;
+  }
+  return fastest;
+}
+
+struct Figures {
+  double ms = 0, peakMb = 0, readMs = 0;
+};
+
+// The work copy of a cached base in a system of its own with one area; the area's age keeps
+// the newer half of the messages.
+class Work {
+ public:
+  Work(const Format& f, const CachedBase& cached) : f_(f), cached_(cached) {}
+  ~Work() { fs::remove_all(dir_); }
+
+  void Fresh() {
+    bench::MakeBenchSystem(dir_);
+    LogSetFileName(dir_ + "KORVANE.LOG");
+    path_ = f_.type == 1 ? dir_ + "msgs/" : dir_ + "base";
+    if (f_.type == 1) fs::copy(cached_.path, path_, fs::copy_options::recursive);
+    else
+      for (const std::string& from : Files(f_, cached_.path))
+        fs::copy_file(from, path_ + from.substr(cached_.path.size()));
+    // The copy reaches the disk first: a base is seldom linked or purged while it is still
+    // being written out, and a write into a page under writeback waits for it.
+    for (const std::string& f : Files(f_, path_)) {
+      const int fd = open(f.c_str(), O_RDONLY);
+      fsync(fd);
+      close(fd);
+    }
+    const int64_t days = (int64_t(std::time(nullptr)) - cached_.start) / 86400;
+    AreaRecord a = bench::BenchArea("SCALE", f_.type, path_);
+    a.SetWord(area::FidoAge, uint16_t(days - kDays / 2));
+    AreaAppend(a);
+  }
+
+  Figures Run(void (*op)(uint32_t)) {
+    Figures r;
+    r.readMs = ReadMs(Files(f_, path_));
+    r.peakMb = InChild(
+        [&] {
+          const auto began = std::chrono::steady_clock::now();
+          op(0x03FFFFFF);
+          return Ms(began);
+        },
+        r.ms);
+    return r;
+  }
+
+ private:
+  const Format& f_;
+  const CachedBase& cached_;
+  std::string dir_ = CacheDirectory() + "work/";
+  std::string path_;
+};
+
+struct Op {
+  const char* name;
+  void (*run)(uint32_t);
+  bool twice;  // the second run is the one measured (LINK again)
+};
+
+std::vector<std::string> g_ops;  // the commands to run; all when empty
+int g_repeat = 1;                 // runs of each command, the fastest kept
+
+void Keep(std::map<std::string, Figures>& out, const std::string& key, const Figures& r) {
+  auto [it, first] = out.try_emplace(key, r);
+  if (!first && r.ms < it->second.ms) it->second = r;
+}
+
+void Measure(const Format& f, uint32_t size, const std::vector<Op>& ops, std::map<std::string, Figures>& out) {
+  const CachedBase cached = Cached(f, size);
+  Work work(f, cached);
+  for (const Op& op : ops) {
+    if (!g_ops.empty() && std::find(g_ops.begin(), g_ops.end(), op.name) == g_ops.end()) continue;
+    const std::string key = std::string(f.name) + " " + op.name;
+    for (int run = 0; run < g_repeat; ++run) {
+      work.Fresh();
+      Keep(out, key + (op.twice ? " fresh" : ""), work.Run(op.run));
+      if (op.twice) Keep(out, key + " again", work.Run(op.run));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<uint32_t> sizes{100000, 1000000};
+  std::vector<std::string> formats{"squish", "jam", "msg"};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::vector<std::string> items;
+    std::stringstream list(argv[i + 1]);
+    for (std::string item; std::getline(list, item, ',');) items.push_back(item);
+    if (std::strcmp(argv[i], "--sizes") == 0) {
+      sizes.clear();
+      for (const std::string& s : items) sizes.push_back(uint32_t(std::stoul(s)));
+    } else if (std::strcmp(argv[i], "--formats") == 0) {
+      formats = items;
+    } else if (std::strcmp(argv[i], "--ops") == 0) {
+      g_ops = items;
+    } else if (std::strcmp(argv[i], "--repeat") == 0) {
+      g_repeat = std::max(1, std::stoi(items.at(0)));
+    }
+  }
+  std::printf("cache: %s (the 1,000,000-message bases need about 3.7 GB, a work copy up to 3 GB more)\n",
+              CacheDirectory().c_str());
+  ScreenUseBackend(HeadlessBackendOpen());
+  ScreenOpen("Korvane Util", "bench");
+  const std::vector<Op> baseOps{{"LINK", util::UtilLinkAll, true},
+                                {"PURGE", util::UtilPurgeAll, false},
+                                {"INDEX", util::UtilIndexAll, false}};
+  std::map<uint32_t, std::map<std::string, Figures>> results;
+  for (uint32_t size : sizes)
+    for (const std::string& name : formats) {
+      if (name == "squish") Measure(kSquish, size, baseOps, results[size]);
+      if (name == "jam") {
+        std::vector<Op> ops = baseOps;
+        ops.push_back({"RENUMJAM", util::UtilRenumberJamAll, false});
+        Measure(kJam, size, ops, results[size]);
+      }
+      if (name == "msg")
+        Measure(kMsg, size,
+                {{"LINK", util::UtilLinkAll, true}, {"PURGE", util::UtilPurgeAll, false},
+                 {"RENUM", util::UtilRenumberMsgAll, false}},
+                results[size]);
+    }
+  for (const auto& [size, table] : results) {
+    std::printf("\n%u messages (*.MSG: %u files)\n", size, std::min(size / kMsgScale, kMsgMost));
+    std::printf("%-22s %10s %10s %10s %8s\n", "command", "time ms", "read ms", "x read", "peak MB");
+    for (const auto& [name, r] : table)
+      std::printf("%-22s %10.1f %10.1f %10.2f %8.1f\n", name.c_str(), r.ms, r.readMs, r.ms / r.readMs, r.peakMb);
+  }
+  if (results.size() >= 2) {
+    const auto& small = results.begin()->second;
+    const auto& large = results.rbegin()->second;
+    std::printf("\ngrowth from %u to %u messages (time ratio, memory ratio)\n", results.begin()->first,
+                results.rbegin()->first);
+    for (const auto& [name, r] : large)
+      if (auto s = small.find(name); s != small.end())
+        std::printf("%-22s %10.2f %10.2f\n", name.c_str(), r.ms / s->second.ms, r.peakMb / s->second.peakMb);
+  }
+  ScreenClose();
+  DbCloseAll();
+  return 0;
+}
