@@ -26,14 +26,14 @@ bool SquishFrameFits(const SquishFrame& f, SquishChain chain, uint32_t previous,
          length <= h.Dword(sqframe::FrameLength) && h.Dword(sqframe::CtrlLength) <= length - sqmsg::kSize;
 }
 
-SquishWalker::SquishWalker(int fd, uint64_t limit, uint32_t first, SquishChain chain, std::string base, bool mapped)
+SquishWalker::SquishWalker(int fd, uint64_t limit, uint32_t first, SquishChain chain, std::string base)
     : fd_(fd),
       limit_(limit),
       next_(first),
       maxSteps_(limit > sqbase::kSize ? (limit - sqbase::kSize) / sqframe::kSize : 0),
       chain_(chain),
       base_(std::move(base)),
-      read_(mapped ? WindowRead(fd, limit) : WindowRead(fd)) {}
+      read_(fd) {}
 
 bool SquishWalker::Breach() {
   if (!mingledTold_) SquishReportMingled(base_);

@@ -27,9 +27,8 @@ bool SquishFrameFits(const SquishFrame& f, SquishChain chain, uint32_t previous,
 
 class SquishWalker {
  public:
-  // Walks the chain starting at first over the open data file fd, whose frames end at limit;
-  // mapped: through a read mapping of the file (for a walk that maps the file anyway).
-  SquishWalker(int fd, uint64_t limit, uint32_t first, SquishChain chain, std::string base, bool mapped = false);
+  // Walks the chain starting at first over the open data file fd, whose frames end at limit.
+  SquishWalker(int fd, uint64_t limit, uint32_t first, SquishChain chain, std::string base);
   // The next frame (and its message header when asked for, read in the same call). False at
   // the end of the chain, and at a breach or read error, which is reported once; the frame
   // before a breach is the last one delivered.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "msgbase/jam_area.h"
+#include "msgbase/window_read.h"
 #include "platform/hostfile.h"
 #include "core/failure.h"
 #include "core/log.h"
@@ -68,7 +69,7 @@ Outcome Scan(Linking& l) {
   l.links.Reserve(l.index.size());
   l.held.resize(l.index.size());
   uint32_t lastOffset = 0;
-  WindowRead headers(l.b.Jhr(), JamBase::Size(l.b.Jhr()));
+  WindowRead headers(l.b.Jhr());
   LinkPace pace(l.progress, LinkPace::kItems);
   for (uint32_t pos = 0; pos < l.index.size(); ++pos) {
     if (l.index[pos].Missing()) continue;
