@@ -18,9 +18,11 @@ template <uint32_t N>
 struct ByteRecord : FixedRecord<N> {
   using FixedRecord<N>::bytes;
   // A text padded with NULs: up to its first NUL, or the whole field when it has none.
-  std::string Text(ZTextField f) const {
-    auto first = bytes.begin() + f.offset, last = first + f.width;
-    return std::string(first, std::find(first, last, uint8_t{0}));
+  std::string Text(ZTextField f) const { return std::string(TextView(f)); }
+  // The same, viewed in place: valid as long as the record.
+  std::string_view TextView(ZTextField f) const {
+    const char* first = reinterpret_cast<const char*>(bytes.data()) + f.offset;
+    return std::string_view(first, std::find(first, first + f.width, '\0') - first);
   }
   // Stores a text cut to the field (no NUL when it fills it); the rest of the field is zeroed.
   void SetText(ZTextField f, std::string_view s) {

@@ -9,7 +9,9 @@
 namespace korv::util {
 
 uint32_t SubjectKey(std::string_view subject) {
-  if (subject.size() >= 4 && UpperText(subject.substr(0, 4)) == "RE: ") subject.remove_prefix(4);
+  if (subject.size() >= 4 && UpperChar(subject[0]) == 'R' && UpperChar(subject[1]) == 'E' && subject[2] == ':' &&
+      subject[3] == ' ')
+    subject.remove_prefix(4);
   return Crc32Update(0, subject.data(), subject.size());
 }
 

@@ -49,7 +49,7 @@ Outcome Scan(Linking& l) {
     const std::optional<size_t> at = records.Next(frame.offset);
     const uint32_t uid = at ? index.Records()[*at].umsgid : 0;
     if (!frame.badId) {
-      uint32_t key = SubjectKey(header.Text(sqmsg::Subject));
+      uint32_t key = SubjectKey(header.TextView(sqmsg::Subject));
       l.chains.Add(key, frame.offset, uid);
       l.held.push_back({header.Dword(sqmsg::ReplyTo), header.Dword(sqmsg::Replies)});
       l.keyed += key != 0;
