@@ -2,8 +2,9 @@
 // RENUMJAM of Squish and JAM bases of 100,000 and 1,000,000 messages, and LINK, PURGE and RENUM
 // of *.MSG directories of 6,500 and 65,000 files (a directory numbers at most 65,535 messages).
 // Each line: the command's time, its peak resident memory (of a process of its own), and one
-// read of the base's files beside it, with a warm page cache; then the growth from the small
-// size to the large one.
+// read of the base's files beside it with a warm page cache, both in the process (1 MB reads)
+// and as `cat` does it; then the growth from the small size to the large one. "fresh" links a
+// base whose links are all unset, "again" the same base once more (nothing changes).
 //
 // The generated bases are kept in a cache directory and reused: $KORV_BENCH_CACHE, else
 // ~/.cache/korvane-bench. The 1,000,000-message bases take about 3.7 GB there, the rest about
@@ -46,8 +47,9 @@ namespace fs = std::filesystem;
 using namespace korv;
 
 constexpr uint32_t kDays = 180;          // the messages' dates spread over this many days
-constexpr uint32_t kMsgScale = 10;       // *.MSG directories hold a tenth of a base's messages
-constexpr uint32_t kMsgMost = 65000;     // and no more than a directory can number
+// *.MSG directories hold 65 messages for every 1,000 of a base: 65,000 beside a million, near
+// the most a directory numbers.
+uint32_t MsgFiles(uint32_t size) { return uint32_t(uint64_t{size} * 65 / 1000); }
 
 struct Format {
   const char* name;
@@ -62,7 +64,7 @@ std::string CacheDirectory() {
 }
 
 uint32_t Messages(const Format& f, uint32_t size) {
-  return f.type == 1 ? std::min(size / kMsgScale, kMsgMost) : size;
+  return f.type == 1 ? MsgFiles(size) : size;
 }
 
 // Runs fn in a process of its own: the generators' memory never counts as a command's, and each
@@ -170,8 +172,33 @@ double ReadMs(const std::vector<std::string>& files) {
   return fastest;
 }
 
+// `cat` of the files to /dev/null, as a sysop would time one read (a directory of *.MSG files
+// is too many names for one command line): the fastest of three, 0 when not taken.
+double CatMs(const std::vector<std::string>& files) {
+  if (files.size() > 16) return 0;
+  double fastest = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      std::vector<char*> args{const_cast<char*>("cat")};
+      for (const std::string& f : files) args.push_back(const_cast<char*>(f.c_str()));
+      args.push_back(nullptr);
+      execvp("cat", args.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double ms = Ms(began);
+    if (pass == 0 || ms < fastest) fastest = ms;
+  }
+  return fastest;
+}
+
 struct Figures {
-  double ms = 0, peakMb = 0, readMs = 0;
+  double ms = 0, peakMb = 0, readMs = 0, catMs = 0;
 };
 
 // The work copy of a cached base in a system of its own with one area; the area's age keeps
@@ -205,6 +232,7 @@ class Work {
   Figures Run(void (*op)(uint32_t)) {
     Figures r;
     r.readMs = ReadMs(Files(f_, path_));
+    r.catMs = CatMs(Files(f_, path_));
     r.peakMb = InChild(
         [&] {
           const auto began = std::chrono::steady_clock::now();
@@ -293,10 +321,12 @@ int main(int argc, char** argv) {
                 results[size]);
     }
   for (const auto& [size, table] : results) {
-    std::printf("\n%u messages (*.MSG: %u files)\n", size, std::min(size / kMsgScale, kMsgMost));
-    std::printf("%-22s %10s %10s %10s %8s\n", "command", "time ms", "read ms", "x read", "peak MB");
+    std::printf("\n%u messages (*.MSG: %u files)\n", size, MsgFiles(size));
+    std::printf("%-22s %10s %10s %8s %10s %8s %8s\n", "command", "time ms", "read ms", "x read", "cat ms", "x cat",
+                "peak MB");
     for (const auto& [name, r] : table)
-      std::printf("%-22s %10.1f %10.1f %10.2f %8.1f\n", name.c_str(), r.ms, r.readMs, r.ms / r.readMs, r.peakMb);
+      std::printf("%-22s %10.1f %10.1f %8.2f %10.1f %8.2f %8.1f\n", name.c_str(), r.ms, r.readMs, r.ms / r.readMs,
+                  r.catMs, r.catMs > 0 ? r.ms / r.catMs : 0.0, r.peakMb);
   }
   if (results.size() >= 2) {
     const auto& small = results.begin()->second;
