@@ -1,11 +1,14 @@
 // A system directory for a benchmark: empty databases, opened, and the default configuration.
 #pragma once
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tdb/config.h"
 #include "tdb/database.h"
@@ -51,6 +54,30 @@ inline uint64_t ReadAll(const std::string& path) {
   for (ssize_t n; (n = read(fd, buf.data(), buf.size())) > 0;) total += uint64_t(n);
   close(fd);
   return total;
+}
+
+// `cat` of the files to /dev/null, as a sysop would time one read of them: the fastest of three
+// runs, in milliseconds.
+inline double CatMs(const std::vector<std::string>& files) {
+  double fastest = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      std::vector<char*> args{const_cast<char*>("cat")};
+      for (const std::string& f : files) args.push_back(const_cast<char*>(f.c_str()));
+      args.push_back(nullptr);
+      execvp("cat", args.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    if (pass == 0 || ms < fastest) fastest = ms;
+  }
+  return fastest;
 }
 
 }  // namespace korv::bench

@@ -293,9 +293,15 @@ void Decode(benchmark::State& state, bool base64) {
     std::string line;
     while (cursor < body.Count()) DecodeMIME(body, cursor, line);
   }
-  const auto start = std::chrono::steady_clock::now();
-  bench::ReadAll(file);
-  state.counters["read_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  double fastest = 0;  // of three reads with a warm cache
+  for (int pass = 0; pass < 3; ++pass) {
+    const auto start = std::chrono::steady_clock::now();
+    bench::ReadAll(file);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (pass == 0 || ms < fastest) fastest = ms;
+  }
+  state.counters["read_ms"] = fastest;
+  state.counters["cat_ms"] = bench::CatMs({file});
   uintmax_t decoded = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir + "dec")) decoded += e.file_size();
   state.counters["decoded_MB"] = double(decoded) / 1e6;

@@ -172,31 +172,6 @@ double ReadMs(const std::vector<std::string>& files) {
   return fastest;
 }
 
-// `cat` of the files to /dev/null, as a sysop would time one read (a directory of *.MSG files
-// is too many names for one command line): the fastest of three, 0 when not taken.
-double CatMs(const std::vector<std::string>& files) {
-  if (files.size() > 16) return 0;
-  double fastest = 0;
-  for (int pass = 0; pass < 3; ++pass) {
-    const auto began = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      std::vector<char*> args{const_cast<char*>("cat")};
-      for (const std::string& f : files) args.push_back(const_cast<char*>(f.c_str()));
-      args.push_back(nullptr);
-      execvp("cat", args.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double ms = Ms(began);
-    if (pass == 0 || ms < fastest) fastest = ms;
-  }
-  return fastest;
-}
-
 struct Figures {
   double ms = 0, peakMb = 0, readMs = 0, catMs = 0;
 };
@@ -232,7 +207,8 @@ class Work {
   Figures Run(void (*op)(uint32_t)) {
     Figures r;
     r.readMs = ReadMs(Files(f_, path_));
-    r.catMs = CatMs(Files(f_, path_));
+    // A directory of *.MSG files is too many names for one command line.
+    r.catMs = f_.type == 1 ? 0 : bench::CatMs(Files(f_, path_));
     r.peakMb = InChild(
         [&] {
           const auto began = std::chrono::steady_clock::now();
