@@ -70,6 +70,11 @@ Outcome Scan(Linking& l) {
   l.held.resize(l.index.size());
   uint32_t lastOffset = 0;
   WindowRead headers(l.b.Jhr());
+  struct Read {
+    uint32_t number, msgIdCrc, replyCrc;
+  };
+  std::vector<Read> read;
+  read.reserve(l.index.size());
   LinkPace pace(l.progress, LinkPace::kItems);
   for (uint32_t pos = 0; pos < l.index.size(); ++pos) {
     if (l.index[pos].Missing()) continue;
@@ -82,8 +87,14 @@ Outcome Scan(Linking& l) {
     }
     l.heldTrusted = l.heldTrusted && l.index[pos].headerOffset > lastOffset;
     lastOffset = l.index[pos].headerOffset;
-    l.links.Add(GetDword(h, jamhdr::MsgNum), GetDword(h, jamhdr::MsgIdCrc), GetDword(h, jamhdr::ReplyCrc));
+    read.push_back({GetDword(h, jamhdr::MsgNum), GetDword(h, jamhdr::MsgIdCrc), GetDword(h, jamhdr::ReplyCrc)});
     l.held[pos] = {GetDword(h, jamhdr::ReplyTo), GetDword(h, jamhdr::FirstReply), GetDword(h, jamhdr::NextReply)};
+  }
+  // The reply tables are asked for the slots of messages a little ahead of the one added.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (i + kAhead < read.size()) l.links.Prefetch(read[i + kAhead].msgIdCrc, read[i + kAhead].replyCrc);
+    l.links.Add(read[i].number, read[i].msgIdCrc, read[i].replyCrc);
   }
   return Outcome::Done;
 }

@@ -15,7 +15,7 @@ void FirstIndex::Reserve(size_t keys) {
 // The slot of key, or the free slot where it would go.
 size_t FirstIndex::SlotOf(uint32_t key) const {
   const size_t mask = slots_.size() - 1;
-  size_t i = size_t(uint32_t(key * 0x9E3779B1u) >> shift_);
+  size_t i = uint32_t(key * 0x9E3779B1u) >> shift_;
   while (slots_[i].position != 0 && slots_[i].key != key) i = (i + 1) & mask;
   return i;
 }

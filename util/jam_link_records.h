@@ -19,6 +19,11 @@ class FirstIndex {
   // Keeps the position only for a key not seen before.
   void Add(uint32_t key, uint32_t position);
   std::optional<uint32_t> Find(uint32_t key) const;
+  // Asks the memory for the slot of key ahead of its Find or Add: a table of a large base lies
+  // far outside the caches, and waiting for each slot in turn is most of the linking time.
+  void Prefetch(uint32_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[uint32_t(key * 0x9E3779B1u) >> shift_]);
+  }
 
  private:
   size_t SlotOf(uint32_t key) const;
@@ -43,6 +48,13 @@ class JamReplyLinks {
  public:
   void Reserve(size_t messages);
   void Add(uint32_t number, uint32_t msgIdCrc, uint32_t replyCrc);
+  // Prefetches what an Add of a message with these CRCs looks at first; any number of Adds
+  // ahead.
+  void Prefetch(uint32_t msgIdCrc, uint32_t replyCrc) const {
+    byMsgId_.Prefetch(replyCrc);
+    byMsgId_.Prefetch(msgIdCrc);
+    byReply_.Prefetch(replyCrc);
+  }
   const std::vector<JamLinkRecord>& Records() const { return records_; }
 
  private:
