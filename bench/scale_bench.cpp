@@ -67,10 +67,16 @@ uint32_t Messages(const Format& f, uint32_t size) {
   return f.type == 1 ? MsgFiles(size) : size;
 }
 
+// What a child process used: its peak resident memory and its processor time (user and system;
+// the time waited for the disk is not in it).
+struct ChildUse {
+  double peakMb = 0, cpuMs = 0;
+};
+
 // Runs fn in a process of its own: the generators' memory never counts as a command's, and each
-// command's peak resident memory is its own. Returns the child's peak in MB; fn's result (a time
-// in ms) comes back through a pipe.
-double InChild(const std::function<double()>& fn, double& result) {
+// command's peak resident memory is its own. fn's result (a time in ms) comes back through a
+// pipe.
+ChildUse InChild(const std::function<double()>& fn, double& result) {
   int pipeFd[2];
   if (pipe(pipeFd) != 0) std::abort();
   std::fflush(nullptr);
@@ -92,7 +98,8 @@ double InChild(const std::function<double()>& fn, double& result) {
     std::fprintf(stderr, "scale_bench: a child process failed\n");
     std::exit(1);
   }
-  return double(usage.ru_maxrss) / 1024.0;
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+  return {double(usage.ru_maxrss) / 1024.0, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 double Ms(std::chrono::steady_clock::time_point since) {
@@ -173,7 +180,7 @@ double ReadMs(const std::vector<std::string>& files) {
 }
 
 struct Figures {
-  double ms = 0, peakMb = 0, readMs = 0, catMs = 0;
+  double ms = 0, cpuMs = 0, peakMb = 0, readMs = 0, catMs = 0;
 };
 
 // The work copy of a cached base in a system of its own with one area; the area's age keeps
@@ -209,13 +216,15 @@ class Work {
     r.readMs = ReadMs(Files(f_, path_));
     // A directory of *.MSG files is too many names for one command line.
     r.catMs = f_.type == 1 ? 0 : bench::CatMs(Files(f_, path_));
-    r.peakMb = InChild(
+    const ChildUse use = InChild(
         [&] {
           const auto began = std::chrono::steady_clock::now();
           op(0x03FFFFFF);
           return Ms(began);
         },
         r.ms);
+    r.peakMb = use.peakMb;
+    r.cpuMs = use.cpuMs;
     return r;
   }
 
@@ -298,20 +307,21 @@ int main(int argc, char** argv) {
     }
   for (const auto& [size, table] : results) {
     std::printf("\n%u messages (*.MSG: %u files)\n", size, MsgFiles(size));
-    std::printf("%-22s %10s %10s %8s %10s %8s %8s\n", "command", "time ms", "read ms", "x read", "cat ms", "x cat",
-                "peak MB");
+    std::printf("%-22s %9s %9s %9s %7s %9s %7s %8s\n", "command", "time ms", "cpu ms", "read ms", "x read", "cat ms",
+                "x cat", "peak MB");
     for (const auto& [name, r] : table)
-      std::printf("%-22s %10.1f %10.1f %8.2f %10.1f %8.2f %8.1f\n", name.c_str(), r.ms, r.readMs, r.ms / r.readMs,
-                  r.catMs, r.catMs > 0 ? r.ms / r.catMs : 0.0, r.peakMb);
+      std::printf("%-22s %9.1f %9.1f %9.1f %7.2f %9.1f %7.2f %8.1f\n", name.c_str(), r.ms, r.cpuMs, r.readMs,
+                  r.ms / r.readMs, r.catMs, r.catMs > 0 ? r.ms / r.catMs : 0.0, r.peakMb);
   }
   if (results.size() >= 2) {
     const auto& small = results.begin()->second;
     const auto& large = results.rbegin()->second;
-    std::printf("\ngrowth from %u to %u messages (time ratio, memory ratio)\n", results.begin()->first,
-                results.rbegin()->first);
+    std::printf("\ngrowth from %u to %u messages (ratios of time, processor time, memory)\n",
+                results.begin()->first, results.rbegin()->first);
     for (const auto& [name, r] : large)
       if (auto s = small.find(name); s != small.end())
-        std::printf("%-22s %10.2f %10.2f\n", name.c_str(), r.ms / s->second.ms, r.peakMb / s->second.peakMb);
+        std::printf("%-22s %9.2f %9.2f %9.2f\n", name.c_str(), r.ms / s->second.ms, r.cpuMs / s->second.cpuMs,
+                    r.peakMb / s->second.peakMb);
   }
   ScreenClose();
   DbCloseAll();
