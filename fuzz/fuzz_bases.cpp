@@ -1,6 +1,7 @@
 // Squish and JAM bases from the input, then everything the maintenance commands do to them:
 // link, index, renumber, purge. A damaged base must be refused or repaired, never crash or hang.
 #include <cstdio>
+#include <utility>
 
 #include "fuzz/fuzz_system.h"
 #include "util/driver.h"
@@ -17,8 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(dir + "jam.JDT", parts[3]);
   fuzz::WriteFile(dir + "jam.JDX", parts[4]);
   fuzz::WriteFile(dir + "jam.JLR", parts[5]);
-  for (auto op : {UtilLinkAll, UtilIndexAll, UtilRenumberJamAll, UtilPurgeAll, UtilLinkAll})
-    if (!fuzz::Survives([&] { op(kAllGroups); })) break;
+  // The *.MSG area is not fed here (see fuzz_msgfile). Renumbering takes every group, as a
+  // renumbering of all areas also takes the configured netmail area.
+  constexpr uint32_t bases = fuzz::kSquishGroup | fuzz::kJamGroup;
+  const std::pair<void (*)(uint32_t), uint32_t> ops[] = {
+      {UtilLinkAll, bases}, {UtilIndexAll, bases}, {UtilRenumberJamAll, kAllGroups}, {UtilPurgeAll, bases}, {UtilLinkAll, bases}};
+  for (const auto& [op, groups] : ops)
+    if (!fuzz::Survives([&] { op(groups); })) break;
   for (const char* f : {"sq.$$S", "jam.$$S", "sq.XXD", "sq.XXI"}) std::remove((dir + f).c_str());
   return 0;
 }

@@ -12,7 +12,8 @@
 using namespace korv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string dir = fuzz::System() + "decoded/";
+  const std::string& system = fuzz::System();
+  static const std::string dir = system + "decoded/";
   std::filesystem::remove_all(dir);
   mkdir(dir.c_str(), 0777);
   SetDecodeDirectory(true, dir);

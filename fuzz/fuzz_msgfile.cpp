@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MsgsClear();
     MsgReadMessage(fb, dir + "msg/1.MSG", header);
     FBufferClose(fb);
-    for (auto op : {UtilLinkAll, UtilRenumberMsgAll, UtilPurgeAll}) op(kAllGroups);
+    // Only the *.MSG area: the empty Squish and JAM bases beside it are not under test here.
+    UtilLinkAll(fuzz::kMsgGroup);
+    UtilRenumberMsgAll(kAllGroups);  // all groups, as that also takes the configured netmail area
+    UtilPurgeAll(fuzz::kMsgGroup);
   });
   for (const char* f : {"msg/1.MSG", "msg/2.MSG", "msg/7.MSG", "msg/RENUM.$$S"}) std::remove((dir + f).c_str());
   return 0;

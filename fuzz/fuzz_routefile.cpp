@@ -12,11 +12,9 @@
 using namespace korv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string dir = [] {
-    const std::string d = fuzz::System();
-    ReadUserBaseIndexTable();
-    return d;
-  }();
+  const std::string& dir = fuzz::System();
+  static const bool indexed = (ReadUserBaseIndexTable(), true);
+  (void)indexed;
   fuzz::WriteFile(dir + "ROUTE.TDB", std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::Survives([] {
     InitRoutingTable();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "core/failure.h"
@@ -23,6 +24,7 @@ namespace korv::fuzz {
 namespace {
 
 struct FatalReached {};
+constexpr off_t kLogLimit = 1 << 20;
 
 bool CreateDatabases(const std::string& dir) {
   for (const DatabaseFile& db : kDatabaseFiles) {
@@ -34,21 +36,36 @@ bool CreateDatabases(const std::string& dir) {
   return true;
 }
 
-void AddArea(const std::string& dir, const char* tag, uint8_t type, const std::string& path) {
+void AddArea(const std::string& dir, const char* tag, uint8_t type, const std::string& path, uint32_t groups) {
   AreaRecord a = NewAreaRecord(Config().record);
   a.SetText(area::FidoName, tag);
   a.SetByte(area::FidoBaseType, type);
   a.SetText(area::FidoPath, dir + path);
-  a.SetDword(area::Groups, 1);
+  a.SetDword(area::Groups, groups);
   a.SetWord(area::FidoAge, 30);
   a.SetWord(area::FidoLimit, 50);
   AreaAppend(a);
 }
 
+// Every input creates, renames and removes files: on a disk that costs more than the code under
+// test, so the system lives in memory when the host has a tmpfs for it.
+std::string TempRoot() {
+  struct stat st {};
+  if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  return "/tmp";
+}
+
+std::string g_made;  // removed at exit, so that long campaigns leave no directories behind
+
 std::string MakeSystem() {
-  char tmpl[] = "/tmp/korvfuzz.XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  const std::string dir = std::string(tmpl) + "/";
+  std::string tmpl = TempRoot() + "/korvfuzz.XXXXXX";
+  if (!mkdtemp(tmpl.data())) std::abort();
+  const std::string dir = tmpl + "/";
+  g_made = tmpl;
+  std::atexit([] {
+    std::error_code ec;
+    if (chdir("/") == 0) std::filesystem::remove_all(g_made, ec);
+  });
   mkdir((dir + "msg").c_str(), 0777);
   mkdir((dir + "netmail").c_str(), 0777);
   if (chdir(dir.c_str()) != 0 || !CreateDatabases(dir)) std::abort();
@@ -59,11 +76,11 @@ std::string MakeSystem() {
   c.record.SetText(cfg::NetmailPath, dir + "netmail/");
   c.record.SetByte(cfg::NetmailType, 2);
   c.systemPath = dir;
-  LogSetFileName(dir + "KORVANE.LOG");
+  LogSetFileName(dir + "KORVANE.LOG");  // System() keeps it short
   if (!DbOpenAll(DbUser::Utility, dir)) std::abort();
-  AddArea(dir, "MSG.AREA", 1, "msg/");
-  AddArea(dir, "SQ.AREA", 2, "sq");
-  AddArea(dir, "JAM.AREA", 3, "jam");
+  AddArea(dir, "MSG.AREA", 1, "msg/", kMsgGroup);
+  AddArea(dir, "SQ.AREA", 2, "sq", kSquishGroup);
+  AddArea(dir, "JAM.AREA", 3, "jam", kJamGroup);
   ScreenUseBackend(HeadlessBackendOpen());
   ScreenOpen("Korvane Fuzz", "0");
   SetScreenShutdown([] { throw FatalReached{}; });
@@ -75,6 +92,11 @@ std::string MakeSystem() {
 
 const std::string& System() {
   static const std::string dir = MakeSystem();
+  // The log only grows; millions of inputs would fill the memory the system lives in.
+  static const std::string log = dir + "KORVANE.LOG";
+  static unsigned calls = 0;
+  struct stat st {};
+  if (++calls % 64 == 0 && stat(log.c_str(), &st) == 0 && st.st_size > kLogLimit && truncate(log.c_str(), 0) != 0) std::abort();
   return dir;
 }
 

@@ -14,6 +14,8 @@ namespace korv::fuzz {
 const std::string& System();
 // Areas of the system: 1 *.MSG (directory "msg/"), 2 Squish ("sq"), 3 JAM ("jam").
 inline constexpr uint16_t kMsgArea = 1, kSquishArea = 2, kJamArea = 3;
+// Each area in a group of its own (A, B, C), so that a target walks only the bases it feeds.
+inline constexpr uint32_t kMsgGroup = 1u << 0, kSquishGroup = 1u << 1, kJamGroup = 1u << 2;
 
 void WriteFile(const std::string& path, std::string_view bytes);
 // The input cut into n pieces: each but the last follows its length (4 bytes, little-endian,

@@ -16,8 +16,14 @@ std::string After(std::string_view s, size_t at) { return at < s.size() ? std::s
 // The text of a header line from its n-th character on (1-based); empty when shorter.
 std::string From(std::string_view line, size_t n) { return line.size() >= n ? std::string(line.substr(n - 1)) : ""; }
 
+// Hops of source routes followed within one address; a longer route (no mailer writes one) is
+// read as a plain address, so a hostile one cannot recurse through the stack.
+constexpr int kMaxRouteSteps = 64;
+
+MailParts Split(std::string_view address, int& steps);
+
 // @a,@b:user@c: the route becomes a bang path ending in the mailbox.
-MailParts SplitSourceRoute(std::string a) {
+MailParts SplitSourceRoute(std::string a, int& steps) {
   a.erase(0, 1);
   const size_t colon = a.find(':');
   std::string route;
@@ -25,22 +31,23 @@ MailParts SplitSourceRoute(std::string a) {
     if (a[i] == ',') continue;
     route += a[i] == '@' ? '!' : a[i];
   }
-  if (colon == npos) return SplitMailAddress(route);
-  const MailParts box = SplitMailAddress(After(a, colon));
+  if (colon == npos) return Split(route, steps);
+  const MailParts box = Split(After(a, colon), steps);
   if (box.style != kLocalStyle) route += "!" + box.domain;
-  return SplitMailAddress(route + "!" + box.user);
+  return Split(route + "!" + box.user, steps);
 }
 
-}  // namespace
-
-MailParts SplitMailAddress(std::string_view address) {
+MailParts Split(std::string_view address, int& steps) {
   std::string a(address);
   const size_t at = a.find('@');
   if (at != npos && a.find('!') != npos) {
     const std::string rest = After(a, at);
     a = rest.find('!') == npos ? rest + "!" + a.substr(0, at) : a.substr(0, at);
   }
-  if (!a.empty() && a[0] == '@') return SplitSourceRoute(a);
+  if (!a.empty() && a[0] == '@' && steps > 0) {
+    --steps;
+    return SplitSourceRoute(a, steps);
+  }
   MailParts p;
   if (const size_t last = a.rfind('@'); last != npos) {
     p = {kDomainStyle, After(a, last), a.substr(0, last)};
@@ -60,6 +67,13 @@ MailParts SplitMailAddress(std::string_view address) {
     p.user = a;
   }
   return p;
+}
+
+}  // namespace
+
+MailParts SplitMailAddress(std::string_view address) {
+  int steps = kMaxRouteSteps;
+  return Split(address, steps);
 }
 
 std::string ExtractMailAddress(std::string_view value) {

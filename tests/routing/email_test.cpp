@@ -107,6 +107,7 @@ TEST(MailAddress, Split) {
       {"joe%x.org", kDomainStyle, "x.org", "joe"},
       {"@a,@b:user@c", kBangStyle, "c", "user"},
       {"@a:user", kBangStyle, "a", "user"},
+      {"@a:@b:user@c", kBangStyle, "c", "user"},
       {"!", kBangStyle, "", ""},
       {"@", kLocalStyle, "", ""},
   };
@@ -116,6 +117,15 @@ TEST(MailAddress, Split) {
     EXPECT_EQ(p.domain, c.domain) << c.address;
     EXPECT_EQ(p.user, c.user) << c.address;
   }
+}
+
+// A source route of thousands of hops (found by fuzz_texts) once recursed until the stack ran out.
+TEST(MailAddress, SplitEndsOnHostileSourceRoute) {
+  std::string route;
+  for (int i = 0; i < 30000; ++i) route += "@a:";
+  const MailParts p = SplitMailAddress(route + "u@h");
+  EXPECT_NE(p.style, kLocalStyle);
+  EXPECT_FALSE(p.domain.empty());
 }
 
 TEST(MailAddress, Extract) {
