@@ -8,16 +8,16 @@
 namespace korv {
 
 const uint8_t* WindowRead::At(uint64_t offset, size_t count) {
-  const uint64_t end = offset + count, windowEnd = windowAt_ + window_.size();
-  if (offset >= windowAt_ && end <= windowEnd) return window_.data() + (offset - windowAt_);
+  const uint64_t end = offset + count, windowEnd = windowAt_ + held_;
+  if (offset >= windowAt_ && end <= windowEnd) return buffer_.data() + (offset - windowAt_);
   // Inside the window or just past it: the reads go through the file.
-  const bool onward = !window_.empty() && offset >= windowAt_ && offset < windowEnd + kWindow;
+  const bool onward = held_ != 0 && offset >= windowAt_ && offset < windowEnd + kWindow;
   const size_t size = onward ? std::max(kWindow, count) : count;
-  window_.resize(size);
+  if (buffer_.size() < size) buffer_.resize(size);
   windowAt_ = offset;
-  const int64_t got = PreadSome(fd_, window_.data(), size, offset);
-  window_.resize(got > 0 ? size_t(got) : 0);
-  if (window_.size() >= count) return window_.data();
+  const int64_t got = PreadSome(fd_, buffer_.data(), size, offset);
+  held_ = got > 0 ? size_t(got) : 0;
+  if (held_ >= count) return buffer_.data();
   if (got >= 0) errno = 0;  // the file ends first
   return nullptr;
 }

@@ -18,7 +18,8 @@ class WindowRead {
 
  private:
   int fd_;
-  std::vector<uint8_t> window_;
+  std::vector<uint8_t> buffer_;  // grown, never shrunk: a read fills only what it gets
+  size_t held_ = 0;              // the bytes of the window in it
   uint64_t windowAt_ = 0;
 };
 
