@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr uint32_t bases = fuzz::kSquishGroup | fuzz::kJamGroup;
   const std::pair<void (*)(uint32_t), uint32_t> ops[] = {
       {UtilLinkAll, bases}, {UtilIndexAll, bases}, {UtilRenumberJamAll, kAllGroups}, {UtilPurgeAll, bases}, {UtilLinkAll, bases}};
-  for (const auto& [op, groups] : ops)
-    if (!fuzz::Survives([&] { op(groups); })) break;
+  for (const auto& op : ops)
+    if (!fuzz::Survives([&] { op.first(op.second); })) break;
   for (const char* f : {"sq.$$S", "jam.$$S", "sq.XXD", "sq.XXI"}) std::remove((dir + f).c_str());
   return 0;
 }

@@ -27,8 +27,7 @@ bool SquishFrameFits(const SquishFrame& f, SquishChain chain, uint32_t previous,
 }
 
 SquishWalker::SquishWalker(int fd, uint64_t limit, uint32_t first, SquishChain chain, std::string base)
-    : fd_(fd),
-      limit_(limit),
+    : limit_(limit),
       next_(first),
       maxSteps_(limit > sqbase::kSize ? (limit - sqbase::kSize) / sqframe::kSize : 0),
       chain_(chain),

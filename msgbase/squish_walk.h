@@ -38,7 +38,6 @@ class SquishWalker {
 
  private:
   bool Breach();
-  int fd_;
   uint64_t limit_;
   uint32_t next_;
   uint32_t previous_ = 0;

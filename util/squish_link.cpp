@@ -83,7 +83,7 @@ Outcome Link(Linking& l) {
 }
 
 Outcome Run(SquishBase& b, bool created, Progress& progress) {
-  Linking l{b, progress, {}};
+  Linking l{b, progress, {}, {}};
   const uint32_t count = b.Header().Dword(sqbase::NumMsgs);
   if (!created && count) progress.ThisArea(0, count);
   Outcome scanned = Scan(l);
