@@ -71,6 +71,11 @@ void MakeSystem(const TempDir& sys) {
   DbCloseAll();
 }
 
+void WaitForStart(const TempDir& dir) {
+  while (dir.Read("stdout.txt").find("Started purging all areas") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 std::string Files(const TempDir& dir, int i) { return dir.Read(Base(i) + ".SQD") + dir.Read(Base(i) + ".SQI"); }
 
 TEST(InterruptTest, CtrlCEndsAPurgeAfterAWholeArea) {
@@ -78,18 +83,20 @@ TEST(InterruptTest, CtrlCEndsAPurgeAfterAWholeArea) {
   MakeSystem(sys);
   std::filesystem::copy(sys.path(), purged.path(), std::filesystem::copy_options::recursive |
                                                        std::filesystem::copy_options::overwrite_existing);
+  // How long the areas take, from the start line on (start-up is not part of it).
+  const pid_t first = Start(purged, "PURGE");
+  WaitForStart(purged);
   const auto begun = Clock::now();
-  ASSERT_EQ(Finish(Start(purged, "PURGE")), 0);
-  const auto whole = Clock::now() - begun;
+  ASSERT_EQ(Finish(first), 0);
+  const auto areas = Clock::now() - begun;
   EXPECT_EQ(purged.Read("stderr.txt"), "");  // no terminal: no counter
   ASSERT_NE(Files(purged, 1), Files(sys, 1));
 
   std::vector<std::string> original;
   for (int i = 1; i <= kAreas; ++i) original.push_back(Files(sys, i));
   const pid_t pid = Start(sys, "PURGE");
-  while (sys.Read("stdout.txt").find("Started purging all areas") == std::string::npos)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::this_thread::sleep_for(whole / 3);  // somewhere inside the areas
+  WaitForStart(sys);
+  std::this_thread::sleep_for(areas / 3);  // somewhere inside the areas
   kill(pid, SIGINT);
   EXPECT_EQ(Finish(pid), 0);
   EXPECT_EQ(sys.Read("stderr.txt"), "");
