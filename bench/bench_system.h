@@ -56,12 +56,29 @@ inline uint64_t ReadAll(const std::string& path) {
   return total;
 }
 
-// `cat` of the files to /dev/null, as a sysop would time one read of them: the fastest of three
-// runs, in milliseconds.
-inline double CatMs(const std::vector<std::string>& files) {
+// The fastest of three runs of fn, in milliseconds: a warm page cache, and the least disturbed.
+template <typename Fn>
+double FastestMs(Fn&& fn) {
   double fastest = 0;
   for (int pass = 0; pass < 3; ++pass) {
     const auto began = std::chrono::steady_clock::now();
+    fn();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    if (pass == 0 || ms < fastest) fastest = ms;
+  }
+  return fastest;
+}
+
+// One read of the files in the process (1 MB reads).
+inline double ReadMs(const std::vector<std::string>& files) {
+  return FastestMs([&] {
+    for (const std::string& f : files) ReadAll(f);
+  });
+}
+
+// `cat` of the files to /dev/null, as a sysop would time one read of them.
+inline double CatMs(const std::vector<std::string>& files) {
+  return FastestMs([&] {
     const pid_t pid = fork();
     if (pid == 0) {
       const int null = open("/dev/null", O_WRONLY);
@@ -74,10 +91,7 @@ inline double CatMs(const std::vector<std::string>& files) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    if (pass == 0 || ms < fastest) fastest = ms;
-  }
-  return fastest;
+  });
 }
 
 }  // namespace korv::bench

@@ -5,7 +5,6 @@
 // uuencoded) beside one read of the encoded file.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -293,14 +292,7 @@ void Decode(benchmark::State& state, bool base64) {
     std::string line;
     while (cursor < body.Count()) DecodeMIME(body, cursor, line);
   }
-  double fastest = 0;  // of three reads with a warm cache
-  for (int pass = 0; pass < 3; ++pass) {
-    const auto start = std::chrono::steady_clock::now();
-    bench::ReadAll(file);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (pass == 0 || ms < fastest) fastest = ms;
-  }
-  state.counters["read_ms"] = fastest;
+  state.counters["read_ms"] = bench::ReadMs({file});
   state.counters["cat_ms"] = bench::CatMs({file});
   uintmax_t decoded = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir + "dec")) decoded += e.file_size();

@@ -166,19 +166,6 @@ std::vector<std::string> Files(const Format& f, const std::string& path) {
   return files;
 }
 
-// One read of every file of the base, as `cat` does, with a warm page cache: the fastest of
-// three.
-double ReadMs(const std::vector<std::string>& files) {
-  double fastest = 0;
-  for (int pass = 0; pass < 3; ++pass) {
-    const auto began = std::chrono::steady_clock::now();
-    for (const std::string& f : files) bench::ReadAll(f);
-    const double ms = Ms(began);
-    if (pass == 0 || ms < fastest) fastest = ms;
-  }
-  return fastest;
-}
-
 struct Figures {
   double ms = 0, cpuMs = 0, peakMb = 0, readMs = 0, catMs = 0;
 };
@@ -213,7 +200,7 @@ class Work {
 
   Figures Run(void (*op)(uint32_t)) {
     Figures r;
-    r.readMs = ReadMs(Files(f_, path_));
+    r.readMs = bench::ReadMs(Files(f_, path_));
     // A directory of *.MSG files is too many names for one command line.
     r.catMs = f_.type == 1 ? 0 : bench::CatMs(Files(f_, path_));
     const ChildUse use = InChild(

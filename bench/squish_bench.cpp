@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "fixtures/squish_fixture.h"
@@ -60,7 +61,8 @@ void BM_WalkHeaders(benchmark::State& state) {
     SquishFrame f;
     SquishMsgHeader h;
     uint32_t n = 0;
-    while (walk.Next(f, &h)) n += b.Index().FindUid(f.offset).umsgid != 0;
+    while (walk.Next(f, &h))
+      if (std::optional<size_t> at = b.Index().Find(f.offset)) n += b.Index().Records()[*at].umsgid != 0;
     benchmark::DoNotOptimize(n);
   }
   state.counters["messages"] = kMessages;

@@ -133,12 +133,6 @@ std::optional<size_t> SquishIndex::Find(uint32_t frameOffset) const {
   return it->second;
 }
 
-SquishUid SquishIndex::FindUid(uint32_t frameOffset) const {
-  std::optional<size_t> at = Find(frameOffset);
-  if (!at) return {};
-  return {static_cast<uint32_t>(*at + 1), records_[*at].umsgid};
-}
-
 std::optional<size_t> SquishIndexCursor::Next(uint32_t frameOffset) {
   const auto& records = index_.Records();
   if (inStep_ && step_ < records.size() && records[step_].frameOffset == frameOffset) return step_++;

@@ -14,12 +14,6 @@
 
 namespace korv {
 
-// A record found by frame offset: its position counted from 1 (0 when absent) and UMSGID.
-struct SquishUid {
-  uint32_t position = 0;
-  uint32_t umsgid = 0;
-};
-
 class SquishIndex {
  public:
   // Reads the whole file. A file that cannot be opened or read, or that ends in a partial
@@ -44,7 +38,6 @@ class SquishIndex {
   bool Remove(uint32_t frameOffset);
   // Position (from 0) of the record of a frame.
   std::optional<size_t> Find(uint32_t frameOffset) const;
-  SquishUid FindUid(uint32_t frameOffset) const;
 
  private:
   struct FileStamp {

@@ -7,23 +7,35 @@
 
 namespace korv {
 
-ChainWalk::ChainWalk(uint16_t head)
-    : next_(head), seen_(std::min<uint32_t>(SubscrCount(), kNilRecord) + 1) {}
+LinkSteps::LinkSteps(uint16_t first, uint32_t records)
+    : next_(first), seen_(std::min<uint32_t>(records, kNilRecord) + 1) {}
 
-bool ChainWalk::Step(uint16_t& nr, SubscriptionRecord& rec) {
-  if (next_ == kNilRecord || broken_) return false;
+LinkSteps::Step LinkSteps::Take(uint16_t& nr) {
+  if (next_ == kNilRecord || broken_) return kEnd;
   if (next_ == 0 || next_ >= seen_.size() || seen_[next_]) {
     broken_ = true;
-    DbIntegrityError();
-    return false;
-  }
-  if (!SubscrRead(next_, rec)) {  // reported by the read
-    broken_ = true;
-    return false;
+    return kBreaks;
   }
   seen_[next_] = true;
   nr = next_;
-  next_ = rec.Next();
+  return kTaken;
+}
+
+ChainWalk::ChainWalk(uint16_t head) : steps_(head, SubscrCount()) {}
+
+bool ChainWalk::Step(uint16_t& nr, SubscriptionRecord& rec) {
+  uint16_t at = 0;
+  switch (steps_.Take(at)) {
+    case LinkSteps::kEnd: return false;
+    case LinkSteps::kBreaks: DbIntegrityError(); return false;
+    case LinkSteps::kTaken: break;
+  }
+  if (!SubscrRead(at, rec)) {  // reported by the read
+    steps_.Break();
+    return false;
+  }
+  nr = at;
+  steps_.Follow(rec.Next());
   return true;
 }
 
@@ -161,19 +173,17 @@ bool ChainContains(const UserRecord& userRec, uint16_t areaNr) { return Contains
 uint32_t ChainCount(const AreaRecord& areaRec) { return Count(areaRec.Word(area::FirstSubscription)); }
 uint32_t ChainCount(const UserRecord& userRec) { return Count(userRec.Word(user::FirstSubscription)); }
 
-MemberWalk::MemberWalk(const ListRecord& header)
-    : next_(header.Next()), seen_(std::min<uint32_t>(ListServerCount(), kNilRecord) + 1) {}
+MemberWalk::MemberWalk(const ListRecord& header) : steps_(header.Next(), ListServerCount()) {}
 
 bool MemberWalk::Step(uint16_t& nr, ListRecord& rec) {
-  if (next_ == kNilRecord || broken_) return false;
-  if (next_ == 0 || next_ >= seen_.size() || seen_[next_] || !ListRead(next_, rec) ||
-      rec.Byte(list::Kind) == kListHeader) {
-    broken_ = true;
+  uint16_t at = 0;
+  if (steps_.Take(at) != LinkSteps::kTaken) return false;
+  if (!ListRead(at, rec) || rec.Byte(list::Kind) == kListHeader) {
+    steps_.Break();
     return false;
   }
-  seen_[next_] = true;
-  nr = next_;
-  next_ = rec.Next();
+  nr = at;
+  steps_.Follow(rec.Next());
   return true;
 }
 

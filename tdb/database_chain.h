@@ -30,6 +30,27 @@ bool ChainContains(const UserRecord& userRec, uint16_t areaNr);
 uint32_t ChainCount(const AreaRecord& areaRec);
 uint32_t ChainCount(const UserRecord& userRec);
 
+// Record numbers along a chain of links, each taken at most once: a link to 0, out of the file
+// or back to a record taken breaks the chain, so a damaged file can neither hang nor misdirect
+// a walk.
+class LinkSteps {
+ public:
+  enum Step { kEnd, kBreaks, kTaken };
+  LinkSteps(uint16_t first, uint32_t records);
+  // The next number to read (kTaken); kBreaks once, where the chain breaks, then kEnd.
+  Step Take(uint16_t& nr);
+  // The record taken last links on to next.
+  void Follow(uint16_t next) { next_ = next; }
+  // The record taken last could not be used: the chain is broken there.
+  void Break() { broken_ = true; }
+  bool Broken() const { return broken_; }
+
+ private:
+  uint16_t next_;
+  std::vector<bool> seen_;  // by record number; its size bounds the valid numbers
+  bool broken_ = false;
+};
+
 // The records of one chain in order, each at most once.
 class ChainWalk {
  public:
@@ -37,12 +58,10 @@ class ChainWalk {
   // Reads the next record; false at the end of the chain or where it is broken.
   bool Step(uint16_t& nr, SubscriptionRecord& rec);
   // Whether the walk stopped at damage rather than at a NIL Next.
-  bool Broken() const { return broken_; }
+  bool Broken() const { return steps_.Broken(); }
 
  private:
-  uint16_t next_;
-  std::vector<bool> seen_;  // by record number; its size bounds the valid numbers
-  bool broken_ = false;
+  LinkSteps steps_;
 };
 
 // The entries of a chain that are valid record numbers of the target file (users for an
@@ -68,12 +87,10 @@ class MemberWalk {
  public:
   explicit MemberWalk(const ListRecord& header);
   bool Step(uint16_t& nr, ListRecord& rec);
-  bool Broken() const { return broken_; }
+  bool Broken() const { return steps_.Broken(); }
 
  private:
-  uint16_t next_;
-  std::vector<bool> seen_;
-  bool broken_ = false;
+  LinkSteps steps_;
 };
 
 }  // namespace korv

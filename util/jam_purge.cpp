@@ -1,8 +1,5 @@
 #include "util/jam_purge.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 

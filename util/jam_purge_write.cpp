@@ -1,7 +1,5 @@
 #include "util/jam_purge_write.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string>

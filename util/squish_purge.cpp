@@ -1,19 +1,13 @@
 #include "util/squish_purge.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <optional>
 #include <vector>
 
 #include "msgbase/base_rewrite.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_walk.h"
-#include "platform/filelock.h"
 #include "platform/hostfile.h"
 #include "core/failure.h"
 #include "core/log.h"
