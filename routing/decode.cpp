@@ -75,12 +75,17 @@ class Block {
   size_t used_ = 0;
 };
 
+constexpr size_t kAhead = 8;
+
 // The next line, without its CR; it stays valid as long as the body does.
 bool Block::Next(std::string_view& l) {
   if (cursor_ >= body_.Count()) {
     LogTimed("Unexpected end of (multi part?) message");
     return false;
   }
+  // A body's lines lie apart in memory: asking for one a few lines ahead keeps a long block
+  // from waiting on each line in turn.
+  if (cursor_ + kAhead < body_.Count()) __builtin_prefetch(body_[cursor_ + kAhead].data());
   l = body_[cursor_++];
   if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
   return true;

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "core/bytes.h"
+#include "platform/sixbit.h"
 
 namespace korv {
 
@@ -75,8 +76,10 @@ bool DecodeUuXxLine(Alphabet a, std::string_view line, size_t n, uint8_t* out, s
   if (line.size() >= 1 + 4 * groups) {  // the common line: every group whole
     const int8_t* values = Values(a);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(line.data()) + 1;
-    uint8_t* o = out;
-    for (size_t g = 0; g < groups; ++g, p += 4) {
+    const size_t bulk = a == kUu ? UuBlocks(p, 4 * groups, out) : 0;
+    p += bulk;
+    uint8_t* o = out + bulk / 4 * 3;
+    for (size_t g = bulk / 4; g < groups; ++g, p += 4) {
       const int v0 = values[p[0]], v1 = values[p[1]], v2 = values[p[2]], v3 = values[p[3]];
       if ((v0 | v1 | v2 | v3) < 0) {
         bad = std::string(line.substr(1 + 4 * g, 4));
@@ -122,7 +125,9 @@ Base64Run DecodeBase64Groups(std::string_view line, uint8_t* out) {
   Base64Run run;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(line.data());
   const uint8_t* const end = p + line.size() / 4 * 4;
-  uint8_t* o = out;
+  const size_t bulk = Base64Blocks(p, size_t(end - p), out);
+  p += bulk;
+  uint8_t* o = out + bulk / 4 * 3;
   const auto& at = kPlaced.at;
   for (; p != end; p += 4) {
     const uint32_t bits = at[0][p[0]] | at[1][p[1]] | at[2][p[2]] | at[3][p[3]];
