@@ -4,13 +4,15 @@
 // Each line: the command's time, its peak resident memory (of a process of its own), and one
 // read of the base's files beside it with a warm page cache, both in the process (1 MB reads)
 // and as `cat` does it; then the growth from the small size to the large one. "fresh" links a
-// base whose links are all unset, "again" the same base once more (nothing changes).
+// base whose links are all unset, "again" the same base once more (nothing changes). "write half
+// anew" is no command: a plain write of a new file half the base's size, the machine's own cost of
+// the new pages a purge fills.
 //
 // The generated bases are kept in a cache directory and reused: $KORV_BENCH_CACHE, else
 // ~/.cache/korvane-bench. The 1,000,000-message bases take about 3.7 GB there, the rest about
 // 0.6 GB; each command runs on a copy in the same directory, which needs up to 3 GB more.
 //
-// scale_bench [--sizes 100000,1000000] [--formats squish,jam,msg] [--ops LINK,PURGE,INDEX,RENUMJAM,RENUM]
+// scale_bench [--sizes 100000,1000000] [--formats squish,jam,msg] [--ops LINK,PURGE,INDEX,RENUMJAM,RENUM,WRITE]
 //             [--repeat N]   (each command N times on a fresh copy, the fastest kept)
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -198,6 +200,30 @@ class Work {
     AreaAppend(a);
   }
 
+  // The machine's side of a rewrite: a new file as large as half the base, written beside it
+  // in 1 MB pieces the way a purge writes. Where the host gives freed memory back, pages never
+  // used before cost more per byte the more of them a command needs; this shows how much.
+  Figures WriteHalf() {
+    uintmax_t bytes = 0;
+    for (const std::string& f : Files(f_, path_)) bytes += fs::file_size(f);
+    Figures r;
+    const ChildUse use = InChild(
+        [&] {
+          const std::vector<char> piece(1 << 20, 'x');
+          const auto began = std::chrono::steady_clock::now();
+          const int fd = open((dir_ + "half.new").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          for (uintmax_t done = 0; done < bytes / 2; done += piece.size())
+            if (write(fd, piece.data(), piece.size()) != ssize_t(piece.size())) std::abort();
+          close(fd);
+          return Ms(began);
+        },
+        r.ms);
+    fs::remove(dir_ + "half.new");
+    r.peakMb = use.peakMb;
+    r.cpuMs = use.cpuMs;
+    return r;
+  }
+
   Figures Run(void (*op)(uint32_t)) {
     Figures r;
     r.readMs = bench::ReadMs(Files(f_, path_));
@@ -247,6 +273,11 @@ void Measure(const Format& f, uint32_t size, const std::vector<Op>& ops, std::ma
       Keep(out, key + (op.twice ? " fresh" : ""), work.Run(op.run));
       if (op.twice) Keep(out, key + " again", work.Run(op.run));
     }
+  }
+  if (f.type == 1 || (!g_ops.empty() && std::find(g_ops.begin(), g_ops.end(), "WRITE") == g_ops.end())) return;
+  for (int run = 0; run < g_repeat; ++run) {
+    work.Fresh();
+    Keep(out, std::string(f.name) + " write half anew", work.WriteHalf());
   }
 }
 
