@@ -3,6 +3,7 @@
 // index first), 100,000 generated netmails through RouteNetmail and 100,000 generated e-mails
 // through UsenetRouteMail with the log in a file, and decoding 50 MB attachments (base64 and
 // uuencoded) beside one read of the encoded file.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -302,8 +303,12 @@ void Decode(benchmark::State& state, bool base64) {
 }
 void BM_DecodeBase64(benchmark::State& state) { Decode(state, true); }
 void BM_DecodeUuencoded(benchmark::State& state) { Decode(state, false); }
-BENCHMARK(BM_DecodeBase64)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DecodeUuencoded)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The fastest of five runs, as the reads beside them are timed.
+double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+BENCHMARK(BM_DecodeBase64)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeUuencoded)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
 
 }  // namespace
 
