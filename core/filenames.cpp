@@ -3,6 +3,8 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/filelock.h"
@@ -110,9 +112,9 @@ bool Exists(const std::string& name, bool& failed) {
 
 char CounterDigit(int v) { return v < 10 ? char('0' + v) : char('A' + v - 10); }
 
-// The candidates DosNameUnique tries, in order; empty when the name does not split cleanly.
-std::vector<std::string> UniqueCandidates(std::string_view name) {
-  std::vector<std::string> out;
+// Offers take() the candidates DosNameUnique tries, in order and made one at a time, until it
+// accepts one; false when none was accepted or the name does not split cleanly.
+bool ForEachCandidate(std::string_view name, const std::function<bool(const std::string&)>& take) {
   size_t tilde = name.find("~0.");
   std::string base, ext;
   int start = 0;
@@ -124,13 +126,13 @@ std::vector<std::string> UniqueCandidates(std::string_view name) {
   }
   size_t dot = name.find('.');
   if (dot != std::string_view::npos) ext = std::string(name.substr(dot, 4));
-  if (base + (start ? "~0" : "") + ext != name) return out;
+  if (base + (start ? "~0" : "") + ext != name) return false;
   for (int counter = start; counter <= 1295; ++counter) {
     std::string cand = base.substr(0, counter < 36 ? 6 : 5) + "~" + CounterDigit(counter % 36);
     if (counter >= 36) cand += CounterDigit(counter / 36);
-    out.push_back(cand + ext);
+    if (take(cand + ext)) return true;
   }
-  return out;
+  return false;
 }
 
 }  // namespace
@@ -188,25 +190,26 @@ std::string DosNameMake(std::string_view input) {
 }
 
 std::string DosNameUnique(std::string_view directory, std::string_view name) {
-  std::string dir(directory);
+  const std::string dir(directory);
   bool failed = false;
   if (!Exists(dir + std::string(name), failed) || name.size() > 12) return dir + std::string(name);
-  for (const std::string& cand : UniqueCandidates(name)) {
-    bool exists = Exists(dir + cand, failed);
-    if (failed) break;
-    if (!exists) return dir + cand;
-  }
-  return dir + std::string(name);
+  std::string free;
+  ForEachCandidate(name, [&](const std::string& cand) {
+    const bool exists = Exists(dir + cand, failed);
+    if (!exists && !failed) free = dir + cand;
+    return !exists || failed;
+  });
+  return free.empty() ? dir + std::string(name) : free;
 }
 
 int DosNameCreate(std::string_view directory, std::string_view name, std::string& chosen) {
-  std::vector<std::string> tries = {std::string(name)};
-  for (std::string& c : UniqueCandidates(name)) tries.push_back(std::move(c));
-  for (const std::string& cand : tries) {
-    chosen = std::string(directory) + cand;
-    int fd = CreateFile(chosen, CreateMode::Exclusive);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
+  int fd = -1;
+  const auto attempt = [&](std::string_view cand) {
+    chosen = std::string(directory) + std::string(cand);
+    fd = CreateFile(chosen, CreateMode::Exclusive);
+    return fd >= 0 || errno != EEXIST;
+  };
+  if (attempt(name) || ForEachCandidate(name, attempt)) return fd;
   errno = EEXIST;
   return -1;
 }
