@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace korv {
 
@@ -18,7 +18,8 @@ class WindowRead {
 
  private:
   int fd_;
-  std::vector<uint8_t> buffer_;  // grown, never shrunk: a read fills only what it gets
+  std::unique_ptr<uint8_t[]> buffer_;  // grown, never shrunk, never cleared: a read fills
+  size_t capacity_ = 0;                // only what it gets, and only that is handed out
   size_t held_ = 0;              // the bytes of the window in it
   uint64_t windowAt_ = 0;
 };
