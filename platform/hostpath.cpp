@@ -57,6 +57,17 @@ std::vector<std::string> CaseMatches(const std::string& dir, const std::string& 
   return found;
 }
 
+// name looked up in dir (as spelt on disk, ending in "/"), ignoring case.
+ResolvedPath MatchedIn(const std::string& dir, const std::string& name) {
+  ResolvedPath r;
+  const std::vector<std::string> matches = CaseMatches(dir, name);
+  r.status = matches.size() > 1 ? ResolveStatus::Ambiguous
+             : matches.empty()  ? ResolveStatus::NotFound
+                                : ResolveStatus::Found;
+  r.path = dir + (matches.size() == 1 ? matches[0] : name);
+  return r;
+}
+
 }  // namespace
 
 bool IsDosForm(std::string_view stored) {
@@ -131,6 +142,12 @@ ResolvedPath ResolveCase(const std::string& hostPath) {
     r.path = hostPath;
     return r;
   }
+  // Mostly only the last name is missing or spelt otherwise, in a directory spelt as on disk:
+  // one look into that directory settles it, without a test of every directory above.
+  const size_t slash = hostPath.rfind('/');
+  if (slash != std::string::npos && slash > 0 && slash + 1 < hostPath.size() &&
+      hostPath.find("//") == std::string::npos && Exists(hostPath.substr(0, slash)))
+    return MatchedIn(hostPath.substr(0, slash + 1), hostPath.substr(slash + 1));
   const bool absolute = !hostPath.empty() && hostPath[0] == '/';
   const bool trailingSlash = !hostPath.empty() && hostPath.back() == '/';
   std::vector<std::string> parts = SplitComponents(hostPath);

@@ -63,6 +63,14 @@ TEST(HostPath, ComponentsMatchedIgnoringCase) {
   EXPECT_EQ(r.status, ResolveStatus::NotFound);
   EXPECT_EQ(r.path, t / "Mail/Net/AREABASE.TDB");
 
+  // The same in a directory spelt as on disk.
+  r = ResolveCase(t / "Mail/Net/KRVCFG.TDB");
+  EXPECT_EQ(r.status, ResolveStatus::Found);
+  EXPECT_EQ(r.path, t / "Mail/Net/krvcfg.tdb");
+  r = ResolveCase(t / "Mail/Net/AREABASE.TDB");
+  EXPECT_EQ(r.status, ResolveStatus::NotFound);
+  EXPECT_EQ(r.path, t / "Mail/Net/AREABASE.TDB");
+
   EnvVar e("KORVANE_DRIVE_E", t.path());
   int fd = OpenExisting("E:\\MAIL\\NET\\KRVCFG.TDB");
   EXPECT_GE(fd, 0);
