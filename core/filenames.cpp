@@ -16,16 +16,27 @@ namespace korv {
 
 namespace {
 
+// "*" any run of characters, "?" any one, the rest ignoring case. After a mismatch only the
+// last "*" takes one more character: an earlier one could gain nothing the last cannot, so a
+// pattern of many stars takes time in proportion to the name, not to its power.
 bool WildMatch(std::string_view pat, std::string_view name) {
-  if (pat.empty()) return name.empty();
-  if (pat[0] == '*') {
-    for (size_t i = 0; i <= name.size(); ++i)
-      if (WildMatch(pat.substr(1), name.substr(i))) return true;
-    return false;
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pat.size() && (pat[p] == '?' || UpperChar(pat[p]) == UpperChar(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
   }
-  if (name.empty()) return false;
-  if (pat[0] != '?' && UpperChar(pat[0]) != UpperChar(name[0])) return false;
-  return WildMatch(pat.substr(1), name.substr(1));
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
 }
 
 bool DosWildMatch(std::string_view pat, std::string_view name) {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "tests/support/tempdir.h"
 
 namespace korv {
@@ -96,6 +101,43 @@ TEST(FileExists, FindsFilesDirectoriesAndWildcards) {
   EXPECT_TRUE(FileExists(t / "*.*"));
   EXPECT_FALSE(FileExists(t / "sub/*.TXT"));
   EXPECT_FALSE(FileExists(t / "missing"));
+}
+
+// The search pattern read literally: "*" tries every length in turn.
+bool LiteralMatch(std::string_view pat, std::string_view name) {
+  if (pat.empty()) return name.empty();
+  if (pat[0] == '*') {
+    for (size_t i = 0; i <= name.size(); ++i)
+      if (LiteralMatch(pat.substr(1), name.substr(i))) return true;
+    return false;
+  }
+  return !name.empty() && (pat[0] == '?' || std::toupper(pat[0]) == std::toupper(name[0])) &&
+         LiteralMatch(pat.substr(1), name.substr(1));
+}
+
+TEST(FileExists, WildcardsMatchAsReadLiterallyAndManyStarsEndQuickly) {
+  const std::vector<std::string> names = {"NOTES.TXT", "a.b.c", "aaab", "README", "x1.msg", "ba"};
+  std::mt19937 rng(5);
+  const std::string letters = "aAbB.*?*";
+  for (int round = 0; round < 3000; ++round) {
+    std::string pat;
+    for (size_t k = rng() % 9; k > 0; --k) pat += letters[rng() % letters.size()];
+    if (pat.find_first_of("*?") == std::string::npos) pat += '*';
+    const std::string& name = names[rng() % names.size()];
+    TempDir t;
+    t.Write(name, "");
+    bool literal = LiteralMatch(pat, name);
+    // "NAME.*" also finds a name without a dot.
+    if (pat.size() >= 2 && pat.ends_with(".*") && name.find('.') == std::string::npos)
+      literal = literal || LiteralMatch(pat.substr(0, pat.size() - 2), name);
+    ASSERT_EQ(FileExists(t / pat), literal) << pat << " against " << name;
+  }
+  TempDir t;
+  t.Write(std::string(200, 'a'), "");
+  std::string stars;
+  for (int k = 0; k < 40; ++k) stars += "*a";
+  EXPECT_FALSE(FileExists(t / (stars + "*b")));  // read literally, this takes longer than a lifetime
+  EXPECT_TRUE(FileExists(t / (stars + "*")));
 }
 
 TEST(FileLockFirstByte, HeldByAnotherProcessGivesFalse) {
