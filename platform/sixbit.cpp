@@ -42,20 +42,29 @@ __attribute__((target("ssse3"))) inline bool Values(__m128i c, __m128i& v) {
   }
 }
 
+// The block of 16 characters at in + at into its 12 bytes at out + at / 4 * 3.
 template <Kind kind>
-__attribute__((target("ssse3"))) size_t Blocks(const uint8_t* in, size_t n, uint8_t* out) {
+__attribute__((target("ssse3"))) bool Block(const uint8_t* in, size_t at, uint8_t* out) {
+  __m128i v;
+  if (!Values<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)), v)) return false;
   // Pairs of values into 12 bits, pairs of those into 24, then three bytes a group, first high.
   const __m128i pairs = _mm_set1_epi32(0x01400140), quads = _mm_set1_epi32(0x00011000);
   const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  v = _mm_shuffle_epi8(_mm_madd_epi16(_mm_maddubs_epi16(v, pairs), quads), order);
+  uint8_t* o = out + at / 4 * 3;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o), v);
+  const uint32_t last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+  std::memcpy(o + 8, &last, 4);
+  return true;
+}
+
+template <Kind kind>
+__attribute__((target("ssse3"))) size_t Blocks(const uint8_t* in, size_t n, uint8_t* out) {
   size_t i = 0;
-  for (; i + 16 <= n; i += 16, out += 12) {
-    __m128i v;
-    if (!Values<kind>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), v)) break;
-    v = _mm_shuffle_epi8(_mm_madd_epi16(_mm_maddubs_epi16(v, pairs), quads), order);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
-    const uint32_t last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
-    std::memcpy(out + 8, &last, 4);
-  }
+  while (i + 16 <= n && Block<kind>(in, i, out)) i += 16;
+  // A line's last groups short of a block: the block that ends with them, over groups already
+  // decoded (they decode to the same bytes again).
+  if (i == n / 16 * 16 && i < n && n >= 16 && n % 4 == 0 && Block<kind>(in, n - 16, out)) i = n;
   return i;
 }
 

@@ -8,7 +8,9 @@
 namespace korv {
 
 // Decodes blocks of 16 characters from the start of in[0, n) into 12 bytes each, up to the first
-// block holding a character outside the alphabet (or "=" padding). Returns the characters taken.
+// block holding a character outside the alphabet (or "=" padding). Returns the characters taken:
+// a multiple of 16, or all n (a multiple of 4) when the last ones were taken in a block that
+// overlaps the one before.
 size_t Base64Blocks(const uint8_t* in, size_t n, uint8_t* out);
 // The same in the UU alphabet: a blank and "`" are 0, "!" to "_" are 1 to 63.
 size_t UuBlocks(const uint8_t* in, size_t n, uint8_t* out);
