@@ -18,9 +18,10 @@ class WindowRead {
 
  private:
   int fd_;
-  std::unique_ptr<uint8_t[]> buffer_;  // grown, never shrunk, never cleared: a read fills
-  size_t capacity_ = 0;                // only what it gets, and only that is handed out
-  size_t held_ = 0;              // the bytes of the window in it
+  // Grown, never shrunk, never cleared: a read fills only what it gets, and only that is handed out.
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t capacity_ = 0;
+  size_t held_ = 0;  // the bytes of the window in it
   uint64_t windowAt_ = 0;
 };
 

@@ -158,20 +158,13 @@ ResolvedPath ResolveCase(const std::string& hostPath) {
       cur = exact + (i + 1 < parts.size() ? "/" : "");
       continue;
     }
-    std::vector<std::string> matches = CaseMatches(cur, parts[i]);
-    if (matches.size() > 1) {
-      r.status = ResolveStatus::Ambiguous;
-      r.path = exact;
+    r = MatchedIn(cur, parts[i]);
+    if (r.status != ResolveStatus::Found) {
+      for (size_t j = i + 1; j < parts.size(); ++j) r.path += "/" + parts[j];
+      if (r.status == ResolveStatus::NotFound && trailingSlash) r.path += '/';
       return r;
     }
-    if (matches.empty()) {
-      r.status = ResolveStatus::NotFound;
-      r.path = cur;
-      for (size_t j = i; j < parts.size(); ++j) r.path += parts[j] + (j + 1 < parts.size() ? "/" : "");
-      if (trailingSlash) r.path += '/';
-      return r;
-    }
-    cur += matches[0] + (i + 1 < parts.size() ? "/" : "");
+    cur = r.path + (i + 1 < parts.size() ? "/" : "");
   }
   if (trailingSlash && (cur.empty() || cur.back() != '/')) cur += '/';
   r.status = ResolveStatus::Found;
