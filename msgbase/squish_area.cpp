@@ -94,18 +94,17 @@ SquishOpened SquishBase::Open(const AreaRecord& area) {
     Close();
     return SquishOpened::Failed;
   }
-  return OpenExisting(base) ? SquishOpened::Opened : SquishOpened::Failed;
+  return OpenSettled(base, true) ? SquishOpened::Opened : SquishOpened::Failed;
 }
 
 bool SquishBase::OpenExisting(std::string_view base, bool withIndex) {
   if (IsOpen() && base == base_ && indexed_ == withIndex) return true;
   Close();
-  switch (SquishSettleBackups(base, base)) {
-    case SquishBackups::None:
-    case SquishBackups::Restored: break;
-    case SquishBackups::Kept:
-    case SquishBackups::Failed: return false;
-  }
+  const SquishBackups backups = SquishSettleBackups(base, base);
+  return (backups == SquishBackups::None || backups == SquishBackups::Restored) && OpenSettled(base, withIndex);
+}
+
+bool SquishBase::OpenSettled(std::string_view base, bool withIndex) {
   base_ = base;
   indexed_ = withIndex;
   fd_ = korv::OpenExisting(SquishDataFile(base_));

@@ -74,6 +74,8 @@ class SquishBase {
  private:
   bool Create(const AreaRecord& area);
   static bool CreationCutShort(std::string_view base);
+  // OpenExisting of a closed base whose backups of an interrupted purge are settled.
+  bool OpenSettled(std::string_view base, bool withIndex);
   bool LoadHeader();
   bool CheckHeader();
   bool Replaced() const;
