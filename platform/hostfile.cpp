@@ -47,6 +47,14 @@ bool LocateFile(std::string_view stored, std::string& hostPath, bool& exists) {
 
 namespace {
 
+// The host path of a file that must be there; false with errno ENOENT when it is not.
+bool LocateExisting(std::string_view stored, std::string& hostPath) {
+  bool exists = false;
+  if (!LocateFile(stored, hostPath, exists)) return false;
+  if (!exists) errno = ENOENT;
+  return exists;
+}
+
 // A missing file in a missing directory is "path not found", as DOS said.
 int MissingErrno(const std::string& hostPath) {
   auto sep = hostPath.rfind('/');
@@ -59,12 +67,7 @@ int MissingErrno(const std::string& hostPath) {
 
 bool DirectoryAccessible(std::string_view stored) {
   std::string path;
-  bool exists = false;
-  if (!LocateFile(stored, path, exists)) return false;
-  if (!exists) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!LocateExisting(stored, path)) return false;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode)) {
@@ -79,10 +82,8 @@ namespace {
 
 int OpenLocated(std::string_view stored, int flags) {
   std::string path;
-  bool exists = false;
-  if (!LocateFile(stored, path, exists)) return -1;
-  if (!exists) {
-    errno = MissingErrno(path);
+  if (!LocateExisting(stored, path)) {
+    if (errno == ENOENT) errno = MissingErrno(path);
     return -1;
   }
   return open(path.c_str(), flags | O_CLOEXEC);
@@ -128,25 +129,14 @@ int OpenAppend(std::string_view stored) {
 
 bool RemoveFile(std::string_view stored) {
   std::string path;
-  bool exists = false;
-  if (!LocateFile(stored, path, exists)) return false;
-  if (!exists) {
-    errno = ENOENT;
-    return false;
-  }
-  return unlink(path.c_str()) == 0;
+  return LocateExisting(stored, path) && unlink(path.c_str()) == 0;
 }
 
 namespace {
 
 bool LocatePair(std::string_view from, std::string_view to, std::string& src, std::string& dst) {
   bool exists = false;
-  if (!LocateFile(from, src, exists)) return false;
-  if (!exists) {
-    errno = ENOENT;
-    return false;
-  }
-  return LocateFile(to, dst, exists);
+  return LocateExisting(from, src) && LocateFile(to, dst, exists);
 }
 
 }  // namespace
