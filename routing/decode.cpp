@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "core/failure.h"
 #include "core/filenames.h"
@@ -71,8 +71,10 @@ class Block {
   size_t start_;
   Alphabet alphabet_ = kUu;
   std::string report_;
-  std::vector<uint8_t> out_;  // decoded bytes not yet written, the first used_ of them
-  size_t used_ = 0;
+  // Decoded bytes not yet written, the first used_ of them. Never cleared: a small attachment
+  // touches only the pages it fills.
+  std::unique_ptr<uint8_t[]> out_;
+  size_t capacity_ = 0, used_ = 0;
 };
 
 constexpr size_t kAhead = 8;
@@ -116,16 +118,19 @@ bool Block::CreateOutput(const std::string& name) {
 
 // Room for n more decoded bytes, written out first when the buffer is full; null when that fails.
 uint8_t* Block::Room(size_t n) {
-  if (used_ + n > out_.size()) {
+  if (used_ + n > capacity_) {
     if (!Flush()) return nullptr;
-    if (n > out_.size()) out_.resize(std::max<size_t>(n, 1 << 20));
+    if (n > capacity_) {
+      capacity_ = std::max<size_t>(n, 1 << 20);
+      out_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+    }
   }
-  return out_.data() + used_;
+  return out_.get() + used_;
 }
 
 // Decoded bytes are gathered and written in large pieces.
 bool Block::Flush() {
-  const bool ok = used_ == 0 || WriteAll(g_dec.fd, out_.data(), used_);
+  const bool ok = used_ == 0 || WriteAll(g_dec.fd, out_.get(), used_);
   used_ = 0;
   if (!ok) ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[Decode] Cannot write " + g_dec.outPath);
   return ok;
