@@ -26,6 +26,7 @@ void AreaSave(int column, int row, int width, int height) {
   SavedArea area{std::max(column, 1), std::max(row, 1),
                  std::min(column + width + 1, grid.Columns()), std::min(row + height, grid.Rows()),
                  {}};
+  area.cells.reserve(size_t(std::max(0, area.right - area.left + 1)) * size_t(std::max(0, area.bottom - area.top + 1)));
   for (int r = area.top; r <= area.bottom; ++r)
     for (int c = area.left; c <= area.right; ++c) area.cells.push_back(grid.At(c, r));
   Stack().push_back(std::move(area));
