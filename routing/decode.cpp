@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -116,14 +117,18 @@ bool Block::CreateOutput(const std::string& name) {
   return true;
 }
 
-// Room for n more decoded bytes, written out first when the buffer is full; null when that fails.
+// Room for n more decoded bytes. The buffer grows from 64 KB up to a piece of 1 MB, so a small
+// attachment takes little memory; a full piece is written out first. Null when that fails.
 uint8_t* Block::Room(size_t n) {
+  constexpr size_t kFirst = 64 << 10, kPiece = 1 << 20;
+  if (used_ + n <= capacity_) return out_.get() + used_;
+  if (capacity_ >= kPiece && !Flush()) return nullptr;
   if (used_ + n > capacity_) {
-    if (!Flush()) return nullptr;
-    if (n > capacity_) {
-      capacity_ = std::max<size_t>(n, 1 << 20);
-      out_ = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
-    }
+    const size_t grown = std::max({used_ + n, 2 * capacity_, kFirst});
+    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(grown);
+    if (used_) std::memcpy(bigger.get(), out_.get(), used_);
+    out_ = std::move(bigger);
+    capacity_ = grown;
   }
   return out_.get() + used_;
 }
