@@ -2,8 +2,11 @@
 // and broken blocks that must stay in the message as text with nothing left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <utility>
 
 #include "routing/decode.h"
 #include "tests/routing/routing_fixture.h"
@@ -190,6 +193,39 @@ TEST_F(Decode, Base64KeepsWhatCameBeforeAnError) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"[DecodeMIME] Error in line sequence: aGVs", kReportLog,
                                                "[DecodeMIME] Base64 coded line does not comply to the pair4 test",
                                                kReportLog}));
+}
+
+// Larger attachments cross the buffer's growth and are written out in several pieces.
+TEST_F(Decode, LargeAttachmentsArriveWhole) {
+  static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937 rng(7);
+  for (size_t size : {size_t{100'000}, size_t{2'500'000}}) {
+    std::string content(size, '\0');
+    for (char& c : content) c = char(rng());
+    std::vector<std::string> lines = {"Content-Type: application/octet-stream; name=\"big.bin\"",
+                                      "Content-Transfer-Encoding: base64", ""};
+    std::string encoded;
+    for (size_t at = 0; at < size; at += 3) {
+      const uint32_t group = uint32_t(uint8_t(content[at])) << 16 |
+                             (at + 1 < size ? uint32_t(uint8_t(content[at + 1])) << 8 : 0) |
+                             (at + 2 < size ? uint8_t(content[at + 2]) : 0);
+      const size_t bytes = std::min<size_t>(3, size - at);  // a short last group is padded
+      for (size_t k = 0; k < 4; ++k) encoded += k <= bytes ? kB64[(group >> (18 - 6 * k)) & 63] : '=';
+      if (encoded.size() == 76) lines.push_back(std::exchange(encoded, {}));
+    }
+    if (!encoded.empty()) lines.push_back(encoded);
+    lines.push_back("");
+    std::filesystem::remove_all(dir());
+    std::filesystem::create_directory(dir());
+    ASSERT_TRUE(Run(lines)) << size;
+    const std::map<std::string, std::string> files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string& got = files.begin()->second;
+    EXPECT_EQ(files.begin()->first, "BIG.BIN");
+    ASSERT_EQ(got.size(), size);
+    EXPECT_TRUE(got == content) << "of " << size << " bytes, the first wrong one is at "
+                                << std::mismatch(got.begin(), got.end(), content.begin()).first - got.begin();
+  }
 }
 
 TEST_F(Decode, PlainLinesAndDecodingOff) {
