@@ -98,6 +98,40 @@ class JamPurgeTest : public test::AreaTest {
     return offsets;
   }
   std::string Files() { return sys.Read("jam.JHR") + "|" + sys.Read("jam.JDT") + "|" + sys.Read("jam.JDX"); }
+  // Runs the purge of the base (which keeps `kept` messages) under attack(reset, work, whole,
+  // check), one of the disruptions of tests/support/child.h, and checks what each disruption (a
+  // failing call's number, a kill's microseconds) left.
+  template <typename Attack>
+  void ExpectOldOrPurgedAfter(size_t kept, Attack attack) {
+    const std::string old = Files(), lastRead = sys.Read("jam.JLR");
+    const std::string oldJhr = sys.Read("jam.JHR"), oldJdt = sys.Read("jam.JDT"), oldJdx = sys.Read("jam.JDX");
+    auto restore = [&] {
+      sys.Write("jam.JHR", oldJhr);
+      sys.Write("jam.JDT", oldJdt);
+      sys.Write("jam.JDX", oldJdx);
+      for (const char* f : {"jam.$$H", "jam.$$T", "jam.$$I", "jam.$$S"}) std::remove((sys / f).c_str());
+    };
+    auto purge = [] { UtilPurgeAll(kAllGroups); };
+    std::string purged;
+    auto whole = [&] {
+      purged = Files();
+      ASSERT_NE(purged, old);
+      ASSERT_EQ(fixture::ReadJamBase(sys / "jam").messages.size(), kept);
+    };
+    attack(restore, purge, whole, [&](int at) {
+      {
+        JamBase next;  // the next program to open the base completes what was left
+        next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
+      }
+      const std::string now = Files();
+      ASSERT_TRUE(now == old || now == purged) << "disrupted at " << at;
+      ASSERT_EQ(sys.Read("jam.JLR"), lastRead);
+      if (now == old) {
+        test::RunInChild(purge);  // a rerun without the disruption finishes the job
+        ASSERT_TRUE(Files() == purged) << "rerun after a disruption at " << at;
+      }
+    });
+  }
   // The messages left, by the k of their subject "message k".
   std::vector<int> Kept() {
     fixture::JamFile f = fixture::ReadJamBase(sys / "jam");
@@ -329,43 +363,16 @@ TEST_F(JamPurgeTest, EscLeavesTheBaseAsItWas) {
   ExpectNoWorkFiles();
 }
 
-// Killed at any moment, the purge leaves after the next open of the base either the old base or
-// the purged one, byte for byte, and a rerun finishes the job.
-// Every create, write, flush and rename of the purge failing in turn: the next program finds the
-// whole old base or the whole purged one, and a rerun without the fault finishes the job.
+// Every create, write, flush and rename of the purge failing in turn, or the purge killed at any
+// moment: the next program finds the whole old base or the whole purged one, byte for byte, and a
+// rerun without the disruption finishes the job.
 TEST_F(JamPurgeTest, AFailureAtAnyCallLeavesTheOldOrThePurgedBase) {
   AreaAppend(Area(0, 20));
   fixture::MsgDirOptions o;
   o.messages = 60;
   o.longBodyEvery = 0;
   fixture::WriteJamBase(sys / "jam", fixture::MakeMessages(o));
-  const std::string old = Files(), lastRead = sys.Read("jam.JLR");
-  const std::string oldJhr = sys.Read("jam.JHR"), oldJdt = sys.Read("jam.JDT"), oldJdx = sys.Read("jam.JDX");
-  auto restore = [&] {
-    sys.Write("jam.JHR", oldJhr);
-    sys.Write("jam.JDT", oldJdt);
-    sys.Write("jam.JDX", oldJdx);
-    for (const char* f : {"jam.$$H", "jam.$$T", "jam.$$I", "jam.$$S"}) std::remove((sys / f).c_str());
-  };
-  auto purge = [] { UtilPurgeAll(kAllGroups); };
-  std::string purged;
-  auto whole = [&] {
-    purged = Files();
-    ASSERT_NE(purged, old);
-  };
-  test::FailEachKindAtEveryCall(restore, purge, whole, [&](int) {
-    {
-      JamBase next;  // the next program to open the base completes what was left
-      next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
-    }
-    const std::string now = Files();
-    ASSERT_TRUE(now == old || now == purged);
-    ASSERT_EQ(sys.Read("jam.JLR"), lastRead);
-    if (now == old) {
-      test::RunInChild(purge);  // a rerun without the fault finishes the job
-      ASSERT_TRUE(Files() == purged);
-    }
-  });
+  ExpectOldOrPurgedAfter(20, [](auto... run) { test::FailEachKindAtEveryCall(run...); });
 }
 
 TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
@@ -376,34 +383,7 @@ TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
   fixture::JamOptions jo;
   jo.deletedEvery = 7;
   fixture::WriteJamBase(sys / "jam", fixture::MakeMessages(o), jo);
-  const std::string old = Files(), lastRead = sys.Read("jam.JLR");
-  const std::string oldJhr = sys.Read("jam.JHR"), oldJdt = sys.Read("jam.JDT"), oldJdx = sys.Read("jam.JDX");
-  auto restore = [&] {
-    sys.Write("jam.JHR", oldJhr);
-    sys.Write("jam.JDT", oldJdt);
-    sys.Write("jam.JDX", oldJdx);
-    for (const char* f : {"jam.$$H", "jam.$$T", "jam.$$I", "jam.$$S"}) std::remove((sys / f).c_str());
-  };
-  auto purge = [] { UtilPurgeAll(kAllGroups); };
-  std::string purged;
-  auto whole = [&] {
-    purged = Files();
-    ASSERT_TRUE(purged != old);
-    ASSERT_EQ(fixture::ReadJamBase(sys / "jam").messages.size(), 1000u);
-  };
-  test::KillAtEveryMoment({40, 40}, restore, purge, whole, [&](int delay) {
-    {
-      JamBase next;  // the next program to open the base completes what was left
-      next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
-    }
-    const std::string now = Files();
-    ASSERT_TRUE(now == old || now == purged) << "killed after " << delay << " microseconds";
-    ASSERT_EQ(sys.Read("jam.JLR"), lastRead);
-    if (now == old) {
-      test::RunInChild(purge);  // a rerun finishes the job
-      ASSERT_TRUE(Files() == purged) << "rerun after a kill at " << delay << " microseconds";
-    }
-  });
+  ExpectOldOrPurgedAfter(1000, [](auto... run) { test::KillAtEveryMoment({40, 40}, run...); });
 }
 
 }  // namespace

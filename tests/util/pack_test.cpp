@@ -88,6 +88,9 @@ class PackTest : public DatabaseTest {
     UserWrite(userNr, u);
     AreaWrite(areaNr, a);
   }
+  void Populate(int areas, int users, int each);
+  template <typename Attack>
+  void ExpectOldOrNewSetAfter(bool listsMayStay, Attack attack);
   std::vector<uint16_t> Entries(uint16_t head) {
     std::vector<uint16_t> out;
     ChainWalk walk(head);
@@ -266,15 +269,22 @@ std::vector<std::string> Set(const test::TempDir& dir) {
   return files;
 }
 
-// Every create, write, flush and rename of the pack failing in turn: the next start finds the
-// whole old set or the whole new one, and a rerun without the fault finishes the job.
-TEST_F(PackTest, AFailureAtAnyCallLeavesTheOldOrTheNewSet) {
-  for (int i = 0; i < 12; ++i) AddArea("AREA." + std::to_string((i * 7) % 12));
-  for (int i = 1; i <= 3; ++i) {
+// A system of `areas` areas and `users` users with `each` subscriptions each, its databases closed.
+void PackTest::Populate(int areas, int users, int each) {
+  for (int i = 0; i < areas; ++i) AddArea("AREA." + std::to_string((i * 7919) % areas));
+  for (int i = 1; i <= users; ++i) {
     uint16_t u = AddUser("2:280/" + std::to_string(i));
-    for (int k = 0; k < 3; ++k) Subscribe(u, uint16_t(1 + (i * 5 + k * 4) % 12));
+    for (int k = 0; k < each; ++k) Subscribe(u, uint16_t(1 + (i * 13 + k * 17) % areas));
   }
   DbCloseAll();
+}
+
+// Runs the pack under attack(reset, work, whole, check), one of the disruptions of
+// tests/support/child.h: the next start finds the whole old set or the whole new one (or, where
+// listsMayStay, the new set with the list server database as it was: a failure to create its work
+// file leaves it alone), and a rerun without the disruption finishes the job.
+template <typename Attack>
+void PackTest::ExpectOldOrNewSetAfter(bool listsMayStay, Attack attack) {
   test::TempDir pristine;
   for (const DatabaseFile& db : kDatabaseFiles) pristine.Write(db.name, sys.Read(db.name));
   auto restore = [&] {
@@ -295,60 +305,29 @@ TEST_F(PackTest, AFailureAtAnyCallLeavesTheOldOrTheNewSet) {
     newSet = Set(sys);
     ASSERT_NE(oldSet, newSet);
   };
-  test::FailEachKindAtEveryCall(restore, pack, whole, [&](int) {
+  attack(restore, pack, whole, [&](int at) {
     ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));  // completes a swap left halfway
     DbCloseAll();
     const std::vector<std::string> now = Set(sys);
-    // Without its work file the list server database stays as it is and the rest is packed.
     std::vector<std::string> listsKept = newSet;
     listsKept[3] = oldSet[3];
-    ASSERT_TRUE(now == oldSet || now == newSet || now == listsKept);
+    ASSERT_TRUE(now == oldSet || now == newSet || (listsMayStay && now == listsKept)) << "disrupted at " << at;
     if (now == oldSet) {
-      test::RunInChild(pack);  // a rerun without the fault finishes the job
-      ASSERT_EQ(Set(sys), newSet);
+      test::RunInChild(pack);  // a rerun without the disruption finishes the job
+      ASSERT_EQ(Set(sys), newSet) << "rerun after a disruption at " << at;
     }
   });
   ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));
 }
 
+TEST_F(PackTest, AFailureAtAnyCallLeavesTheOldOrTheNewSet) {
+  Populate(12, 3, 3);
+  ExpectOldOrNewSetAfter(true, [](auto... run) { test::FailEachKindAtEveryCall(run...); });
+}
+
 TEST_F(PackTest, KilledAtAnyMomentLeavesTheOldOrTheNewSet) {
-  for (int i = 0; i < 400; ++i) AddArea("AREA." + std::to_string((i * 7919) % 400));
-  for (int i = 1; i <= 60; ++i) {
-    uint16_t u = AddUser("2:280/" + std::to_string(i));
-    for (int k = 0; k < 20; ++k) Subscribe(u, uint16_t(1 + (i * 13 + k * 17) % 400));
-  }
-  DbCloseAll();
-  test::TempDir pristine;
-  for (const DatabaseFile& db : kDatabaseFiles) pristine.Write(db.name, sys.Read(db.name));
-  auto restore = [&] {
-    for (const char* f : {"AREABASE.OLD", "USERBASE.OLD", "SUBSCRIP.OLD", "LISTSERV.OLD", "PACK.$$S",
-                          "AREABASE.$$$", "USERBASE.$$$", "SUBSCRIP.$$$", "TMPLIST.TDB"})
-      std::remove((sys / f).c_str());
-    for (const DatabaseFile& db : kDatabaseFiles) sys.Write(db.name, pristine.Read(db.name));
-  };
-  auto pack = [&] {
-    ScreenClose();
-    ScreenUseBackend(std::make_unique<ScriptedBackend>());
-    ScreenOpen("Korvane Util", "0.92 gamma");
-    if (DbOpenAll(DbUser::Utility, sys.path())) PackDatabases(false);
-  };
-  const std::vector<std::string> oldSet = Set(pristine);
-  std::vector<std::string> newSet;
-  auto whole = [&] {
-    newSet = Set(sys);
-    ASSERT_NE(oldSet, newSet);
-  };
-  test::KillAtEveryMoment({40, 30}, restore, pack, whole, [&](int delay) {
-    ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));  // completes a swap left halfway
-    DbCloseAll();
-    std::vector<std::string> now = Set(sys);
-    ASSERT_TRUE(now == oldSet || now == newSet) << "killed after " << delay << " microseconds";
-    if (now == oldSet) {
-      test::RunInChild(pack);  // a rerun finishes the job
-      ASSERT_EQ(Set(sys), newSet) << "rerun after " << delay;
-    }
-  });
-  ASSERT_TRUE(DbOpenAll(DbUser::Utility, sys.path()));
+  Populate(400, 60, 20);
+  ExpectOldOrNewSetAfter(false, [](auto... run) { test::KillAtEveryMoment({40, 30}, run...); });
 }
 
 }  // namespace

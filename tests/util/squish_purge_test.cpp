@@ -36,6 +36,41 @@ class SquishPurgeTest : public test::AreaTest {
     sys.Write("sq.SQD", data);
     return msgs;
   }
+  // Runs the purge of the base under attack(reset, work, whole, check), one of the disruptions
+  // of tests/support/child.h, and checks what each disruption (a failing call's number, a kill's
+  // microseconds) left.
+  template <typename Attack>
+  void ExpectOldOrPurgedAfter(Attack attack) {
+    const std::string oldData = sys.Read("sq.SQD"), oldIndex = sys.Read("sq.SQI");
+    auto restore = [&] {
+      sys.Write("sq.SQD", oldData);
+      sys.Write("sq.SQI", oldIndex);
+      for (const char* f : {"sq.$SD", "sq.$SI", "sq.$$S"}) std::remove((sys / f).c_str());
+    };
+    auto purge = [] { UtilPurgeAll(kAllGroups); };
+    std::string newData, newIndex;
+    auto whole = [&] {
+      newData = sys.Read("sq.SQD");
+      newIndex = sys.Read("sq.SQI");
+      ASSERT_NE(newData, oldData);
+    };
+    attack(restore, purge, whole, [&](int at) {
+      {
+        SquishBase next;  // the next program to open the base completes what was left
+        AreaRecord area;
+        AreaRead(1, area);
+        next.Open(area);
+      }
+      const std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
+      const bool isOld = data == oldData && index == oldIndex;
+      ASSERT_TRUE(isOld || (data == newData && index == newIndex)) << "disrupted at " << at;
+      if (isOld) {
+        test::RunInChild(purge);  // a rerun without the disruption finishes the job
+        ASSERT_EQ(sys.Read("sq.SQD"), newData);
+        ASSERT_EQ(sys.Read("sq.SQI"), newIndex);
+      }
+    });
+  }
   std::vector<std::string> Subjects() {
     fixture::SquishFile f = fixture::ReadSquishBase(sys / "sq");
     EXPECT_EQ(f.problem, "");
@@ -118,75 +153,20 @@ TEST_F(SquishPurgeTest, DamagedBaseIsLeftAlone) {
 }
 
 
-// Every create, write, flush and rename of the purge failing in turn: the next program finds the
-// whole old base or the whole purged one, and a rerun without the fault finishes the job.
+// Every create, write, flush and rename of the purge failing in turn, or the purge killed at any
+// moment: the next program finds the whole old base or the whole purged one, and a rerun without
+// the disruption finishes the job.
 TEST_F(SquishPurgeTest, AFailureAtAnyCallLeavesTheOldOrThePurgedBase) {
   AddArea(0, 20);
   Base(60, [](int) { return 1; });
-  const std::string oldData = sys.Read("sq.SQD"), oldIndex = sys.Read("sq.SQI");
-  auto restore = [&] {
-    sys.Write("sq.SQD", oldData);
-    sys.Write("sq.SQI", oldIndex);
-    for (const char* f : {"sq.$SD", "sq.$SI", "sq.$$S"}) std::remove((sys / f).c_str());
-  };
-  auto purge = [] { UtilPurgeAll(kAllGroups); };
-  std::string newData, newIndex;
-  auto whole = [&] {
-    newData = sys.Read("sq.SQD");
-    newIndex = sys.Read("sq.SQI");
-    ASSERT_NE(newData, oldData);
-  };
-  test::FailEachKindAtEveryCall(restore, purge, whole, [&](int) {
-    {
-      SquishBase next;  // the next program to open the base completes what was left
-      AreaRecord area;
-      AreaRead(1, area);
-      next.Open(area);
-    }
-    const std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
-    const bool isOld = data == oldData && index == oldIndex;
-    ASSERT_TRUE(isOld || (data == newData && index == newIndex));
-    if (isOld) {
-      test::RunInChild(purge);  // a rerun without the fault finishes the job
-      ASSERT_EQ(sys.Read("sq.SQD"), newData);
-      ASSERT_EQ(sys.Read("sq.SQI"), newIndex);
-    }
-  });
+  ExpectOldOrPurgedAfter([](auto... run) { test::FailEachKindAtEveryCall(run...); });
 }
 
 TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
   AddArea(0, 150);
   Base(400, [](int) { return 1; }, {32, 0, 0});
-  const std::string oldData = sys.Read("sq.SQD"), oldIndex = sys.Read("sq.SQI");
-  auto restore = [&] {
-    sys.Write("sq.SQD", oldData);
-    sys.Write("sq.SQI", oldIndex);
-    for (const char* f : {"sq.$SD", "sq.$SI", "sq.$$S"}) std::remove((sys / f).c_str());
-  };
-  auto purge = [] { UtilPurgeAll(kAllGroups); };
-  std::string newData, newIndex;
-  auto whole = [&] {
-    newData = sys.Read("sq.SQD");
-    newIndex = sys.Read("sq.SQI");
-    ASSERT_NE(newData, oldData);
-  };
-  test::KillAtEveryMoment({30, 30}, restore, purge, whole, [&](int delay) {
-    {
-      SquishBase next;  // the next program to open the base completes what was left
-      AreaRecord area;
-      AreaRead(1, area);
-      next.Open(area);
-    }
-    std::string data = sys.Read("sq.SQD"), index = sys.Read("sq.SQI");
-    bool isOld = data == oldData && index == oldIndex, isNew = data == newData && index == newIndex;
-    ASSERT_TRUE(isOld || isNew) << "killed after " << delay << " microseconds";
-    if (isOld) {
-      test::RunInChild(purge);  // a rerun finishes the job
-      ASSERT_EQ(sys.Read("sq.SQD"), newData);
-    }
-  });
+  ExpectOldOrPurgedAfter([](auto... run) { test::KillAtEveryMoment({30, 30}, run...); });
 }
-
 
 TEST_F(SquishPurgeTest, IndexRebuiltFromTheFrames) {
   AddArea(0, 0);
