@@ -4,6 +4,7 @@
 
 #include "routing/email.h"
 #include "tests/routing/email_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace korv {
 namespace {
@@ -187,10 +188,7 @@ TEST_P(EmailGolden, LogsTheDecision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, EmailGolden, ::testing::ValuesIn(kCases), [](const auto& info) {
-  std::string name = std::string(info.param.step) + "_" + info.param.name;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
+  return test::CaseName(std::string(info.param.step) + "_" + info.param.name);
 });
 
 }  // namespace

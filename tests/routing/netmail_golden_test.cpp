@@ -6,6 +6,7 @@
 #include "routing/ftnroute.h"
 #include "routing/netmail.h"
 #include "tests/routing/routing_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace korv {
 namespace {
@@ -124,10 +125,7 @@ TEST_P(NetmailGolden, LogsTheDecision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NetmailGolden, ::testing::ValuesIn(kCases), [](const auto& info) {
-  std::string name = std::string(info.param.step) + "_" + info.param.name;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
+  return test::CaseName(std::string(info.param.step) + "_" + info.param.name);
 });
 
 }  // namespace

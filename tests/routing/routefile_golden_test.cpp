@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/routing/routing_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace korv {
 namespace {
@@ -158,10 +159,7 @@ TEST_P(FileGolden, LogsAndKeeps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, FileGolden, ::testing::ValuesIn(kCases), [](const auto& info) {
-  std::string name = std::string(info.param.statement) + "_" + info.param.name;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
+  return test::CaseName(std::string(info.param.statement) + "_" + info.param.name);
 });
 
 }  // namespace

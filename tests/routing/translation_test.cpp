@@ -10,6 +10,7 @@
 #include "routing/netmail2mail.h"
 #include "runtime/ftnserial.h"
 #include "tests/routing/email_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace korv {
 namespace {
@@ -121,10 +122,7 @@ TEST_P(ToMail, MakesTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToMail, ::testing::ValuesIn(kToMail), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
+  return test::CaseName(info.param.name);
 });
 
 using Translation = test::EmailTest;
@@ -266,10 +264,7 @@ TEST_P(ToNetmail, MakesTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToNetmail, ::testing::ValuesIn(kToNetmail), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& ch : name)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
+  return test::CaseName(info.param.name);
 });
 
 TEST_F(Translation, FtsDatesToRfc) {
