@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "core/log.h"
 #include "tdb/database.h"
+#include "tdb/database_chain.h"
 #include "tdb/recfile.h"
 #include "tests/support/tempdir.h"
 
@@ -67,6 +68,18 @@ class DatabaseTest : public ::testing::Test {
     WriteDb(kGroupFile, groups);
   }
   bool Open(DbUser user = DbUser::Utility) { return DbOpenAll(user, sys.path()); }
+  // Subscribes a user to an area: each record's chain gains the other.
+  static void Subscribe(uint16_t userNr, uint16_t areaNr) {
+    UserRecord u;
+    AreaRecord a;
+    UserRead(userNr, u);
+    AreaRead(areaNr, a);
+    ChainAdd(u, areaNr);
+    ChainAdd(a, userNr);
+    UserWrite(userNr, u);
+    AreaWrite(areaNr, a);
+  }
+
   std::string LogText() {
     LogClose();
     return cwd.Read("KORVANE.LOG");

@@ -65,16 +65,6 @@ class CheckTest : public test::AreaTest {
     Subscribe(1, 2);
     Subscribe(2, 3);
   }
-  static void Subscribe(uint16_t userNr, uint16_t areaNr) {
-    UserRecord u;
-    AreaRecord a;
-    UserRead(userNr, u);
-    AreaRead(areaNr, a);
-    ChainAdd(u, areaNr);
-    ChainAdd(a, userNr);
-    UserWrite(userNr, u);
-    AreaWrite(areaNr, a);
-  }
   void Store() {
     for (auto& [name, bytes] : bases.files) {
       if (bytes.empty()) std::remove((sys / name).c_str());

@@ -78,16 +78,6 @@ class PackTest : public DatabaseTest {
     u.SetByte(user::Deleted, deleted);
     return UserAppend(u);
   }
-  void Subscribe(uint16_t userNr, uint16_t areaNr) {
-    UserRecord u;
-    AreaRecord a;
-    UserRead(userNr, u);
-    AreaRead(areaNr, a);
-    ChainAdd(u, areaNr);
-    ChainAdd(a, userNr);
-    UserWrite(userNr, u);
-    AreaWrite(areaNr, a);
-  }
   void Populate(int areas, int users, int each);
   template <typename Attack>
   void ExpectOldOrNewSetAfter(bool listsMayStay, Attack attack);
