@@ -245,12 +245,7 @@ class FormBox {
 };
 
 bool SaveWanted(int& choice) {
-  MenuCreate(6, 15, "Save changes?");
-  MenuAdd("Yes");
-  MenuAdd("No");
-  MenuOpen();
-  choice = MenuRun();
-  MenuClose();
+  choice = MenuYesNo(6, 15, "Save changes?");
   return choice == kMenuFirst;
 }
 

@@ -72,15 +72,7 @@ void DatabaseFilesBox(const SystemDirWarning& warning) {
   AreaRestore();
 }
 
-bool QuitConfirmed() {
-  MenuCreate(ScreenColumns() - 20, ScreenRows() - 9, "Quit?");
-  MenuAdd("Yes");
-  MenuAdd("No");
-  MenuOpen();
-  int choice = MenuRun();
-  MenuClose();
-  return choice == kMenuFirst;
-}
+bool QuitConfirmed() { return MenuYesNo(ScreenColumns() - 20, ScreenRows() - 9, "Quit?") == kMenuFirst; }
 
 }  // namespace
 

@@ -37,13 +37,7 @@ constexpr Entry kScreens[] = {
 }  // namespace
 
 bool SaveChangesAsked() {
-  MenuCreate(6, 15, "Save changes?");
-  MenuHelpSet(1001);
-  MenuAdd("Yes");
-  MenuAdd("No");
-  MenuOpen();
-  int choice = MenuRun();
-  MenuClose();
+  const int choice = MenuYesNo(6, 15, "Save changes?", 1001);
   if (choice == kMenuEsc) return false;
   if (choice == kMenuFirst && !ConfigSave()) {
     MessageShowTwo("Unable to save " + Config().fileName + " (dos=" + std::to_string(ConfigLastDosError()) + ")",

@@ -96,8 +96,8 @@ void MenuClose() {
   menu::Stack().pop_back();
 }
 
-int AskYesNo(std::string_view question, uint16_t topic) {
-  MenuCreate(40 - static_cast<int>(question.size()) / 2, 10, question);
+int MenuYesNo(int column, int row, std::string_view question, uint16_t topic) {
+  MenuCreate(column, row, question);
   MenuHelpSet(topic);
   MenuAdd("Yes");
   MenuAdd("No");
@@ -105,6 +105,10 @@ int AskYesNo(std::string_view question, uint16_t topic) {
   int result = MenuRun();
   MenuClose();
   return result;
+}
+
+int AskYesNo(std::string_view question, uint16_t topic) {
+  return MenuYesNo(40 - static_cast<int>(question.size()) / 2, 10, question, topic);
 }
 
 }  // namespace korv

@@ -23,7 +23,9 @@ int MenuRun();
 // Restores the screen under the menu and pops it.
 void MenuClose();
 
-// A Yes/No menu with the question as its title: 130 Yes, 131 No, 9 Esc.
+// A Yes/No menu at column, row with the question as its title: 130 Yes, 131 No, 9 Esc.
+int MenuYesNo(int column, int row, std::string_view question, uint16_t topic = 0);
+// The same, centred on the question near the top of the screen.
 int AskYesNo(std::string_view question, uint16_t topic);
 
 }  // namespace korv

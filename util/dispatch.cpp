@@ -63,15 +63,7 @@ bool AskDays(uint8_t& days) {
   return entered;
 }
 
-bool QuitConfirmed() {
-  MenuCreate(60, 16, "Quit?");
-  MenuAdd("Yes");
-  MenuAdd("No");
-  MenuOpen();
-  int choice = MenuRun();
-  MenuClose();
-  return choice == kMenuFirst;
-}
+bool QuitConfirmed() { return MenuYesNo(60, 16, "Quit?") == kMenuFirst; }
 
 }  // namespace
 
