@@ -20,29 +20,6 @@ std::vector<std::string> SplitWords(std::string_view line) {
   return words;
 }
 
-std::string TrimRight(std::string_view s) {
-  size_t end = s.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
-}
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return u;
-}
-
-std::optional<uint16_t> ReadWord(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  uint32_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + uint32_t(c - '0');
-    if (v > 65535) return std::nullopt;
-  }
-  return uint16_t(v);
-}
-
 RelativeNodes::RelativeNodes() : previous_(ConfigAka(1)) {}
 
 FtnAddress RelativeNodes::Next(std::string_view text) {

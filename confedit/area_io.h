@@ -32,11 +32,6 @@ class ImportView {
 
 // Blank-separated words (tabs count as blanks).
 std::vector<std::string> SplitWords(std::string_view line);
-std::string TrimRight(std::string_view s);
-// Only a-z change, whatever the locale.
-std::string Upper(std::string_view s);
-// A whole decimal number that fits the field's range; anything else is unreadable.
-std::optional<uint16_t> ReadWord(std::string_view digits);
 
 // Reads a relative node list left to right: each address is completed from the one before it,
 // the first from AKA 1.

@@ -1,23 +1,15 @@
 #include "confedit/commandline.h"
 
+#include "core/text.h"
+
 namespace korv::confedit {
-
-namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
-}
-
-}  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   if (args.empty()) return cl;
   cl.word = args[0];
   if (args.size() > 1) cl.file = args[1];
-  const std::string w = Upper(cl.word);
+  const std::string w = UpperText(cl.word);
   if (w == "?" || w == "HELP" || w == "-H" || w == "-?") cl.action = Action::Usage;
   else if (w == "EXPORT_SQUISH") cl.action = Action::ExportSquish;
   else if (w == "EXPORT_AREAS") cl.action = Action::ExportAreas;

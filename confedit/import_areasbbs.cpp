@@ -1,6 +1,7 @@
 // AREAS.BBS import: areas by tag, then the links of each line's relative node list.
 #include "confedit/area_import.h"
 #include "confedit/link_batch.h"
+#include "core/text.h"
 #include "platform/hostfile.h"
 #include "platform/textfile.h"
 #include "tdb/database.h"
@@ -29,7 +30,7 @@ AreaRecord AreaFromBaseEntry(const std::string& entry, const std::string& tag, G
   rec.SetText(area::UsenetName, tag);
   rec.SetDword(area::Groups, groups);
   label = "No msgbase:  ";
-  if (Upper(entry) == "P") return rec;
+  if (UpperText(entry) == "P") return rec;
   if (entry[0] >= '0' && entry[0] <= '9') {
     rec.SetByte(area::AreaType, 2);
     rec.SetText(area::FidoPath, entry);

@@ -1,6 +1,7 @@
 // UUCICO FEEDS import: per system, batch and compression options, then newsgroup patterns that
 // subscribe ("comp.os") or unsubscribe ("!comp.os") the system's UUCP user.
 #include "confedit/area_import.h"
+#include "core/text.h"
 #include "platform/textfile.h"
 #include "tdb/database.h"
 
@@ -17,7 +18,7 @@ std::vector<NamedArea> CollectAreas() {
   std::vector<NamedArea> areas;
   AreaRecord rec;
   for (uint32_t n = 1; n <= AreaCount(); ++n)
-    if (AreaRead(n, rec) && !rec.Byte(area::Deleted)) areas.push_back({Upper(TrimRight(rec.Text(area::UsenetName))), uint16_t(n)});
+    if (AreaRead(n, rec) && !rec.Byte(area::Deleted)) areas.push_back({UpperText(TrimRight(rec.Text(area::UsenetName))), uint16_t(n)});
   return areas;
 }
 
@@ -26,7 +27,7 @@ uint16_t UucpUser(const std::string& name) {
   UserRecord rec;
   for (uint32_t n = 1; n <= UserCount(); ++n)
     if (UserRead(n, rec) && !rec.Byte(user::Deleted) && rec.Byte(user::Type) == kUucpUser &&
-        Upper(TrimRight(rec.Text(user::UucpName))) == name)
+        UpperText(TrimRight(rec.Text(user::UucpName))) == name)
       return uint16_t(n);
   return kNilRecord;
 }
@@ -125,7 +126,7 @@ bool ImportFeeds(const std::string& file, ImportView& view) {
     std::string rest;
     if (line[0] != ' ' && line[0] != '\t') {
       const size_t end = line.find_first_of(" /\t");
-      system = Upper(line.substr(0, end));
+      system = UpperText(line.substr(0, end));
       rest = end == std::string::npos ? std::string() : line.substr(end);
       userNr = UucpUser(system);
       if (userNr == kNilRecord) view.Message("Cannot find UUCPName in UserBase: " + system);
@@ -136,7 +137,7 @@ bool ImportFeeds(const std::string& file, ImportView& view) {
     if (userNr == kNilRecord) continue;
     for (char& c : rest)
       if (c == '\t') c = ' ';
-    rest = TrimLeft(Upper(rest));
+    rest = TrimLeft(UpperText(rest));
     ApplyOptions(rest, userNr);
     ApplyPatterns(rest, userNr, system, areas, view);
   }

@@ -7,6 +7,7 @@
 #include "confedit/gecho_layout.h"
 #include "confedit/link_batch.h"
 #include "core/bytes.h"
+#include "core/text.h"
 #include "platform/hostfile.h"
 #include "tdb/database.h"
 #include "tdb/index.h"
@@ -107,7 +108,7 @@ void ConnectGechoNodes(const Bytes& block, uint16_t nodes, uint16_t areaNr, cons
 bool ImportGechoArea(const Bytes& block, uint16_t nodes, const std::string& place, LinkBatch& links, ImportView& view) {
   namespace g = gecho::areafile;
   if (GetWord(block, g::Flags) & g::kSkipFlag) return true;
-  const std::string tag = Upper(CText(block, g::Tag, g::TagWidth));
+  const std::string tag = UpperText(CText(block, g::Tag, g::TagWidth));
   if (tag.empty() || !Printable(tag)) {
     view.Message("Skipping " + place + ": no valid area tag");
     return true;

@@ -1,6 +1,7 @@
 // Squish-style configuration import: ECHOAREA lines with their options and node lists.
 #include "confedit/area_import.h"
 #include "confedit/link_batch.h"
+#include "core/text.h"
 #include "tdb/database.h"
 #include "tdb/ftnaka.h"
 #include "tdb/index.h"
@@ -31,7 +32,7 @@ void SquishOption(std::string_view word, AreaRecord& rec, const LineContext& at)
     const char letter = word[i++];
     size_t end = i;
     while (end < word.size() && word[end] >= '0' && word[end] <= '9') ++end;
-    std::optional<uint16_t> n = ReadWord(word.substr(i, end - i));
+    std::optional<uint16_t> n = WordValue(word.substr(i, end - i));
     i = end;
     if (letter == 'M' && n) rec.SetWord(area::FidoLimit, *n);
     else if (letter == 'D' && n) rec.SetWord(area::FidoAge, *n);
@@ -44,7 +45,7 @@ void SquishOption(std::string_view word, AreaRecord& rec, const LineContext& at)
 }
 
 void NumberOption(std::string_view word, uint32_t field, const char* what, AreaRecord& rec, const LineContext& at) {
-  if (std::optional<uint16_t> n = ReadWord(word.substr(2))) rec.SetWord(field, *n);
+  if (std::optional<uint16_t> n = WordValue(word.substr(2))) rec.SetWord(field, *n);
   else at.view.Message(std::string(what) + std::string(word) + " in " + at.tag);
 }
 
@@ -74,7 +75,7 @@ void ApplyWords(const std::vector<std::string>& words, uint16_t areaNr, const Li
   AreaRead(areaNr, rec);
   RelativeNodes nodes;
   for (size_t i = 3; i < words.size(); ++i) {
-    const std::string w = Upper(words[i]);
+    const std::string w = UpperText(words[i]);
     if (w.rfind("-$", 0) == 0) SquishOption(w, rec, at);
     else if (w == "-F") rec.SetByte(area::FidoBaseType, 1);
     else if (w == "-J") rec.SetByte(area::FidoBaseType, 3);
@@ -108,7 +109,7 @@ bool ImportSquishConfig(const std::string& file, GroupSet groups, ImportView& vi
   std::string line;
   for (uint32_t lineNr = 1; !view.Cancelled() && in.ReadLine(line); ++lineNr) {
     std::vector<std::string> words = SplitWords(line);
-    if (words.empty() || Upper(words[0]) != "ECHOAREA") continue;
+    if (words.empty() || UpperText(words[0]) != "ECHOAREA") continue;
     if (words.size() < 3) {
       view.Message("Skipping invalid line " + std::to_string(lineNr));
       continue;

@@ -1,6 +1,7 @@
 // Waffle imports: the newsgroups list (USENET), SYSTEMS and PATHS.
 #include "confedit/area_import.h"
 #include "confedit/link_batch.h"
+#include "core/text.h"
 #include "platform/textfile.h"
 #include "tdb/database.h"
 #include "tdb/index.h"
@@ -25,14 +26,14 @@ void NewsgroupOptions(const std::vector<std::string>& words, AreaRecord& rec) {
       rec.SetByte(area::Moderated, 1);
       if (w.size() > 5) rec.SetText(area::Moderator, w.substr(5));
     } else if (w.rfind("/MEXP=", 0) == 0) {
-      const std::optional<uint16_t> n = ReadWord(w.substr(6));
+      const std::optional<uint16_t> n = WordValue(w.substr(6));
       rec.SetWord(area::FidoLimit, n ? *n : Config().record.Word(cfg::DefaultKeepNumber));
     }
   }
 }
 
 bool NewsgroupSkipped(const std::string& line) {
-  return line.empty() || line[0] == ' ' || line[0] == '#' || Upper(line.substr(0, 7)) == "DEFAULT";
+  return line.empty() || line[0] == ' ' || line[0] == '#' || UpperText(line.substr(0, 7)) == "DEFAULT";
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ bool ImportNewsgroups(const std::string& file, GroupSet groups, ImportView& view
     for (char& c : line)
       if (c == '\t') c = ' ';
     if (NewsgroupSkipped(line)) continue;
-    const std::vector<std::string> words = SplitWords(Upper(line));
+    const std::vector<std::string> words = SplitWords(UpperText(line));
     const std::string& name = words[0];
     if (name.size() > area::UsenetName.max || !Printable(name)) {
       view.Message("Skipping " + LinePlace(file, lineNr) + ": not a valid newsgroup name");
@@ -115,7 +116,7 @@ namespace {
 bool AddDomain(UserRecord& rec, const std::string& domain) {
   for (int i = 1; i <= user::kDomainAddresses; ++i) {
     const std::string held = rec.Text(user::DomainAddress(i));
-    if (Upper(held) == Upper(domain)) return false;
+    if (UpperText(held) == UpperText(domain)) return false;
     if (held.empty()) {
       rec.SetText(user::DomainAddress(i), domain);
       return true;
@@ -140,10 +141,10 @@ bool ImportPaths(const std::string& file, ImportView& view) {
       view.Message("Skipping " + LinePlace(file, lineNr) + ": expected a domain and a system name");
       continue;
     }
-    const std::string system = Upper(words[1]);
+    const std::string system = UpperText(words[1]);
     UserRecord rec;
     for (uint32_t n = 1; n <= UserCount(); ++n) {
-      if (!UserRead(n, rec) || rec.Byte(user::Deleted) || Upper(rec.Text(user::UucpName)) != system) continue;
+      if (!UserRead(n, rec) || rec.Byte(user::Deleted) || UpperText(rec.Text(user::UucpName)) != system) continue;
       if (AddDomain(rec, words[0])) UserWrite(n, rec);
     }
   }

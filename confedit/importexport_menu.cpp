@@ -7,6 +7,7 @@
 #include "confedit/area_export.h"
 #include "confedit/area_import.h"
 #include "confedit/groupset_edit.h"
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "platform/hostfile.h"
 #include "tdb/config.h"

@@ -1,6 +1,7 @@
 #include "confedit/screen_fields.h"
 
 #include "core/filenames.h"
+#include "core/text.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
 #include "ui/fieldcheck.h"

@@ -2,18 +2,14 @@
 
 #include <optional>
 
+#include "core/text.h"
+
 namespace korv {
 
 std::optional<uint16_t> FtnParseNumber(std::string_view s) {
-  size_t i = s.find_first_not_of(' ');
+  const size_t i = s.find_first_not_of(' ');
   if (i == std::string_view::npos) return std::nullopt;
-  uint32_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + uint32_t(s[i] - '0');
-    if (v > 65535) return std::nullopt;
-  }
-  return static_cast<uint16_t>(v);
+  return WordValue(s.substr(i));
 }
 
 namespace {

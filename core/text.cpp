@@ -38,6 +38,17 @@ uint32_t HexValue(std::string_view text) {
   return v;
 }
 
+std::optional<uint16_t> WordValue(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  uint32_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + uint32_t(c - '0');
+    if (v > 65535) return std::nullopt;
+  }
+  return uint16_t(v);
+}
+
 std::string CharRun(int count, char c) { return std::string(Width(count), c); }
 std::string Blanks(int count) { return CharRun(count, ' '); }
 

@@ -2,6 +2,7 @@
 // characters; every routine returns a new text.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ std::string WordText(uint16_t v);
 std::string LongText(int32_t v);
 // Each character multiplies by 16 and adds its digit; a character that is no digit adds 0.
 uint32_t HexValue(std::string_view text);
+// A whole decimal number of 0..65535, digits only: anything else (empty, a blank, a sign, a
+// larger number) has no value.
+std::optional<uint16_t> WordValue(std::string_view digits);
 
 std::string CharRun(int count, char c);
 std::string Blanks(int count);

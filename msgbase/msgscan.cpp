@@ -26,16 +26,9 @@ bool HasMsgExtension(std::string_view name) {
 
 // The number of "digits.MSG"; nothing else counts, so no other file is ever touched.
 std::optional<uint16_t> MessageNumber(std::string_view name) {
-  std::string_view digits = name.substr(0, name.size() - kExtension.size());
-  if (digits.empty()) return std::nullopt;
-  uint32_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + uint32_t(c - '0');
-    if (v > 65535) return std::nullopt;
-  }
-  if (v == 0) return std::nullopt;
-  return static_cast<uint16_t>(v);
+  const std::optional<uint16_t> number = WordValue(name.substr(0, name.size() - kExtension.size()));
+  if (number == 0) return std::nullopt;
+  return number;
 }
 
 // Adds the entry when it is a message file; reports it when its name or kind does not fit.

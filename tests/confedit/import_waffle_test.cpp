@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "confedit/area_import.h"
+#include "core/text.h"
 #include "tests/confedit/area_fixture.h"
 
 namespace korv {
@@ -78,7 +79,7 @@ TEST_F(WaffleImport, SystemsAndPaths) {
 }
 
 TEST_F(WaffleImport, FeedsPatterns) {
-  for (const char* g : {"comp.os", "comp.os.linux", "comp.os2.misc", "rec.radio"}) Group(Upper(g));
+  for (const char* g : {"comp.os", "comp.os.linux", "comp.os2.misc", "rec.radio"}) Group(UpperText(g));
   const uint16_t a = AddUucp("alpha"), b = AddUucp("beta"), c = AddUucp("gamma");
   (void)c;
   dir.Write("FEEDS",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "confedit/desktop.h"
+#include "core/text.h"
 #include "tests/confedit/config_fixture.h"
 #include "ui/keys.h"
 
@@ -22,11 +23,6 @@ class ImportExportMenu : public ConfigScreenTest {
   void Name(const std::string& name) {
     Keys({KeyPress{key::kHome, 0}, KeyPress{key::kCtrlEnd, 0}});
     Type(name);
-  }
-  static std::string Upper(std::string s) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return s;
   }
   bool Shown(const std::string& text) {
     for (int n = 1; n <= screen_->KeysRead(); ++n)
@@ -49,7 +45,7 @@ TEST_F(ImportExportMenu, ExportWritesTheNamedFile) {
   Name(dir / "none/SQUISH.CFG");
   Keys({kEsc});  // the box
   confedit::ImportExportMenu();
-  EXPECT_TRUE(Shown("Cannot open file " + Upper(dir.path()) + "NONE/SQUISH.CFG"));
+  EXPECT_TRUE(Shown("Cannot open file " + UpperText(dir.path()) + "NONE/SQUISH.CFG"));
 }
 
 TEST_F(ImportExportMenu, AreasBbsImportAsksForAFileAndGroups) {
@@ -65,7 +61,7 @@ TEST_F(ImportExportMenu, AreasBbsImportAsksForAFileAndGroups) {
   confedit::ImportExportMenu();
   EXPECT_TRUE(Shown("File does not exist"));
   EXPECT_TRUE(Shown("Areas must be in at least 1 group!"));
-  EXPECT_TRUE(Shown("Import " + Upper(dir.path()) + "IN.BBS results"));
+  EXPECT_TRUE(Shown("Import " + UpperText(dir.path()) + "IN.BBS results"));
   EXPECT_TRUE(Shown("  Node 2:280/7 is not in the UserBase"));
   ASSERT_EQ(AreaCount(), 1u);
   AreaRecord a;

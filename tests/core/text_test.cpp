@@ -24,6 +24,14 @@ TEST(Text, HexValueShiftsOnEveryCharacter) {
   EXPECT_EQ(HexValue(""), 0u);
 }
 
+TEST(Text, WordValueTakesWholeNumbersThatFit) {
+  EXPECT_EQ(WordValue("0"), 0);
+  EXPECT_EQ(WordValue("00042"), 42);
+  EXPECT_EQ(WordValue("65535"), 65535);
+  for (const char* bad : {"", "65536", "99999999999999999999", " 1", "1 ", "+1", "-1", "1a"})
+    EXPECT_EQ(WordValue(bad), std::nullopt) << bad;
+}
+
 TEST(Text, PaddingAndTrimming) {
   EXPECT_EQ(FitRight("abcde", 3), "abc");
   EXPECT_EQ(FitRight("ab", 4), "ab  ");
