@@ -46,23 +46,16 @@ std::string Padded(std::string_view s, size_t length) {
   return out;
 }
 
-std::string TrimBlanks(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string Mask(char c, size_t length) { return std::string(length, c); }
 
 bool ReadNumber(const std::string& value, int64_t min, int64_t max, int64_t& out) {
-  return NumberRead(TrimBlanks(value), min, max, out);
+  return NumberRead(Trim(value), min, max, out);
 }
 
 void ShowNumber(std::string& value, int64_t n) { value = Padded(std::to_string(n), value.size()); }
 
 bool DirectoryCheck(std::string& value) {
-  std::string dir = DirectoryNormalise(TrimBlanks(value));
+  std::string dir = DirectoryNormalise(Trim(value));
   if (dir.size() <= value.size()) value = Padded(dir, value.size());
   return true;
 }
@@ -70,7 +63,7 @@ bool DirectoryCheck(std::string& value) {
 FieldCheck BasePathCheck(const uint8_t& type) {
   return [&type](std::string& value) {
     DirectoryCheck(value);
-    std::string path = TrimBlanks(value);
+    std::string path = Trim(value);
     if (type != 1 && path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
     value = Padded(path, value.size());
     return true;

@@ -41,7 +41,6 @@ class ScreenFields {
 };
 
 std::string Padded(std::string_view s, size_t length);
-std::string TrimBlanks(std::string_view s);
 // One mask character for every position.
 std::string Mask(char c, size_t length);
 

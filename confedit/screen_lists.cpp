@@ -4,6 +4,7 @@
 #include "confedit/screen_fields.h"
 #include "confedit/screens.h"
 #include "core/ftnaddress.h"
+#include "core/text.h"
 #include "ui/fieldcheck.h"
 #include "ui/form.h"
 #include "ui/keyboard.h"
@@ -25,7 +26,7 @@ std::string AddressText(const ConfigRecord& rec, uint32_t offset) {
 
 // The address as typed, written back in its canonical text.
 bool AddressCheck(std::string& v) {
-  v = Padded(FtnAddrToStr(FtnStrToAddr(TrimBlanks(v))), v.size());
+  v = Padded(FtnAddrToStr(FtnStrToAddr(Trim(v))), v.size());
   return true;
 }
 
@@ -73,7 +74,7 @@ void AkaDialog(ConfigRecord& rec, int i) {
     FieldHelpSet(0, 1021);
     FormRun();
   }
-  if (address != before) PutAddress(rec.Span(), FidoAka(i), FtnStrToAddr(TrimBlanks(address)));
+  if (address != before) PutAddress(rec.Span(), FidoAka(i), FtnStrToAddr(Trim(address)));
   int64_t n = 0;
   if (pointNet != pointNetBefore && ReadNumber(pointNet, 0, 65535, n)) rec.SetWord(AkaPointNet(i), uint16_t(n));
 }
@@ -115,7 +116,7 @@ void AreafixDialog(ConfigRecord& rec, int i) {
     FormRun();
   }
   s.Store();
-  if (address != before) PutAddress(rec.Span(), b + afw::Address, FtnStrToAddr(TrimBlanks(address)));
+  if (address != before) PutAddress(rec.Span(), b + afw::Address, FtnStrToAddr(Trim(address)));
   StoreGroupLetter(rec, b + afw::Group, group);
 }
 

@@ -4,6 +4,7 @@
 #include "confedit/screen_fields.h"
 #include "confedit/screens.h"
 #include "core/ftnaddress.h"
+#include "core/text.h"
 #include "ui/form.h"
 #include "ui/write.h"
 
@@ -59,7 +60,7 @@ void PrivateMailScreen() {
   for (int i = 1; i <= 10; ++i) {
     std::string& text = s.Text(PrivateSearchText(i));
     texts[i - 1] = &text;
-    if (TrimBlanks(text).empty()) text = Padded(kNotUsed, text.size());
+    if (Trim(text).empty()) text = Padded(kNotUsed, text.size());
     FieldAddLongOne(15, 9 + i, 72, 47, text, Mask('@', 72));
     FieldHelpSet(0, 1602);
     uint8_t& field = s.Byte(PrivateSearchField(i));
@@ -70,7 +71,7 @@ void PrivateMailScreen() {
   FormRun();
   // "<not used>" is only how an empty entry is shown (upper-cased by the mask once edited)
   for (std::string* text : texts)
-    if (TrimBlanks(*text) == "<NOT USED>" || TrimBlanks(*text) == kNotUsed) *text = Padded("", text->size());
+    if (Trim(*text) == "<NOT USED>" || Trim(*text) == kNotUsed) *text = Padded("", text->size());
   s.Store();
 }
 
@@ -130,7 +131,7 @@ void AdministratorScreen() {
   switching();
   FormRun();
   s.Store();
-  if (address != beforeText) PutAddress(rec.Span(), AdminFidoAddress, FtnStrToAddr(TrimBlanks(address)));
+  if (address != beforeText) PutAddress(rec.Span(), AdminFidoAddress, FtnStrToAddr(Trim(address)));
 }
 
 }  // namespace korv::confedit

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/text.h"
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
 #include "platform/swap.h"
@@ -67,17 +68,6 @@ std::vector<TextField> BuildTextFields() {
 const std::vector<TextField>& TextFields() {
   static const std::vector<TextField> fields = BuildTextFields();
   return fields;
-}
-
-std::string TrimTrailingBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
 }
 
 void Print(std::string_view cp437) { ConsoleWrite(cp437); }
@@ -387,9 +377,9 @@ bool ConfigChanged() {
 }
 
 void ConfigTrim(ConfigRecord& rec) {
-  for (TextField f : TextFields()) rec.SetText(f, TrimTrailingBlanks(rec.Text(f)));
+  for (TextField f : TextFields()) rec.SetText(f, TrimRight(rec.Text(f)));
   for (int i = 1; i <= 10; ++i)
-    if (UpperAscii(rec.Text(PrivateSearchText(i))) == "<NOT USED>") rec.SetText(PrivateSearchText(i), "");
+    if (UpperText(rec.Text(PrivateSearchText(i))) == "<NOT USED>") rec.SetText(PrivateSearchText(i), "");
 }
 
 int ClampAka(uint8_t stored) { return stored >= 1 && stored <= kAkaCount ? stored : 1; }
