@@ -19,7 +19,7 @@ constexpr char kEndMark[] = "END\n";
 
 
 bool Fail(SwapFailure& f, const std::string& from, const std::string& to) {
-  f = {from, to, errno};
+  f = {from, to, errno, {}};
   return false;
 }
 

@@ -249,7 +249,9 @@ TEST_F(KrvStatTest, AFailedFileCallLeavesOldOrCompleteReports) {
       ASSERT_TRUE(now == "old report\r\n" || now == whole[i]) << now;
       allNew = allNew && now == whole[i];
     }
-    if (t.Exists("EXIT")) EXPECT_EQ(t.Read("EXIT") == "0", allNew);
+    if (t.Exists("EXIT")) {
+      EXPECT_EQ(t.Read("EXIT") == "0", allNew);
+    }
   });
 }
 

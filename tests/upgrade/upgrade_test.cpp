@@ -280,7 +280,9 @@ TEST_F(UpgradeTest, AFailedFileCallLeavesOldOrUpgradedFiles) {
   test::FailEachKindAtEveryCall(reset, run, whole, [&](int) {
     for (const auto& [name, bytes] : old) {
       const std::string now = t.Read(name), intent = name.substr(0, name.size() - 3) + "$$S";
-      if (!t.Exists(intent)) EXPECT_TRUE(now == bytes || now == upgraded[name]) << name;
+      if (!t.Exists(intent)) {
+        EXPECT_TRUE(now == bytes || now == upgraded[name]) << name;
+      }
     }
     test::RunInChild(run);
     for (const auto& [name, bytes] : old) ASSERT_EQ(t.Read(name), upgraded[name]) << name;

@@ -224,7 +224,9 @@ TEST_F(ShrinkFileTest, AFailedFileCallLosesNoLine) {
     };
     test::FailEachKindAtEveryCall(reset, shrink, whole, [&](int) {
       const std::string now = t.Read(c.file);
-      if (now != c.text && now != shrunk) ASSERT_EQ(t.Read(c.work), shrunk);
+      if (now != c.text && now != shrunk) {
+        ASSERT_EQ(t.Read(c.work), shrunk);
+      }
       test::RunInChild(shrink);
       ASSERT_EQ(t.Read(c.file), shrunk);
     });
