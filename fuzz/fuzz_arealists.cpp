@@ -25,7 +25,7 @@ struct QuietView : confedit::ImportView {
 
 void EmptyDatabases(const std::string& dir) {
   for (const DatabaseFile& db : kDatabaseFiles) {
-    RecSlotResult r = RecCreate(dir + db.name, db.header, CreateMode::Truncate);
+    RecSlotResult r = RecCreate(dir + db.name, db.header, CreateMode::Replace);
     if (r.result != kRecOk) continue;
     RecSetSize(r.slot, db.recordSize);
     RecClose(r.slot);

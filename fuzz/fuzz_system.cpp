@@ -28,7 +28,7 @@ constexpr off_t kLogLimit = 1 << 20;
 
 bool CreateDatabases(const std::string& dir) {
   for (const DatabaseFile& db : kDatabaseFiles) {
-    RecSlotResult r = RecCreate(dir + db.name, db.header, CreateMode::Truncate);
+    RecSlotResult r = RecCreate(dir + db.name, db.header, CreateMode::Replace);
     if (r.result != kRecOk) return false;
     RecSetSize(r.slot, db.recordSize);
     RecClose(r.slot);

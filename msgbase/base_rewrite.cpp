@@ -76,7 +76,7 @@ int BaseRewrite::Create(std::string_view workExt, std::string_view targetExt, bo
     return -1;
   }
   const std::string work = base_ + std::string(workExt);
-  int fd = CreateFile(work, CreateMode::Truncate);
+  int fd = CreateFile(work, CreateMode::Replace);
   if (fd < 0) {
     Failed(work);
     return -1;

@@ -150,7 +150,7 @@ bool SquishBase::Create(const AreaRecord& area) {
   bool ok = WriteHeader();
   if (ok) {
     // An index left without its data file belongs to no base: it is replaced.
-    int ifd = CreateFile(SquishIndexFile(base_), CreateMode::Truncate);
+    int ifd = CreateFile(SquishIndexFile(base_), CreateMode::Replace);
     if (ifd < 0)
       ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[CreateSquish] Unable to create index " + SquishIndexFile(base_));
     else close(ifd);

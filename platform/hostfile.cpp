@@ -99,6 +99,8 @@ int OpenForReading(std::string_view stored) {
   return fd;
 }
 
+int OpenNoLink(std::string_view stored) { return OpenLocated(stored, O_RDWR | O_NOFOLLOW); }
+
 int CreateFile(std::string_view stored, CreateMode mode) {
   if (FaultStrikes(FaultCall::Create)) return -1;
   std::string path;
@@ -108,8 +110,8 @@ int CreateFile(std::string_view stored, CreateMode mode) {
     errno = EEXIST;
     return -1;
   }
-  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == CreateMode::Exclusive ? O_EXCL : O_TRUNC);
-  int fd = open(path.c_str(), flags, 0666);
+  if (exists && unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0 && errno == ENOENT) errno = MissingErrno(path);
   return fd;
 }
@@ -251,6 +253,27 @@ bool PwriteAll(int fd, const void* data, size_t size, uint64_t offset) {
 bool FlushFd(int fd) {
   if (FaultStrikes(FaultCall::Flush)) return false;
   return FaultDiskWaitsSkipped() || fsync(fd) == 0;
+}
+
+namespace {
+
+FileIdentity IdentityOfStat(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
+
+}  // namespace
+
+bool IdentityOf(std::string_view stored, FileIdentity& id) {
+  std::string path;
+  struct stat st {};
+  if (!LocateExisting(stored, path) || stat(path.c_str(), &st) != 0) return false;
+  id = IdentityOfStat(st);
+  return true;
+}
+
+bool IdentityOfFd(int fd, FileIdentity& id) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  id = IdentityOfStat(st);
+  return true;
 }
 
 }  // namespace korv

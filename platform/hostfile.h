@@ -29,10 +29,13 @@ bool DirectoryAccessible(std::string_view stored);
 int OpenExisting(std::string_view stored);
 // Opens read/write, falling back to read-only when the file may not be written.
 int OpenForReading(std::string_view stored);
+// Opens an existing plain file read/write, never through a link at its name (ELOOP then).
+int OpenNoLink(std::string_view stored);
 
 enum class CreateMode {
   Exclusive,  // fail with EEXIST when the file (in any letter case) exists
-  Truncate,   // replace the contents of an existing file: work files only
+  Replace,    // work files: whatever has the name (a stale file, a planted link) is removed
+              // first, never written through, and the file is then made exclusively
 };
 // Creates a file with mode 0666 & umask, read/write. -1 with errno on failure.
 int CreateFile(std::string_view stored, CreateMode mode);
@@ -72,5 +75,16 @@ int64_t PreadSome(int fd, void* data, size_t size, uint64_t offset);
 bool IsFileAt(int fd, std::string_view stored);
 // Forces an open file's data to disk; false (errno set) when that fails.
 bool FlushFd(int fd);
+
+// The identity of a file or directory: the same for every path that reaches it (links, ".",
+// "..", doubled separators, another spelling), different for two files even of one name.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// What a stored path names, links followed; false (errno set) when nothing is there.
+bool IdentityOf(std::string_view stored, FileIdentity& id);
+bool IdentityOfFd(int fd, FileIdentity& id);
 
 }  // namespace korv

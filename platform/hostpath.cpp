@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace korv {
@@ -170,6 +171,17 @@ ResolvedPath ResolveCase(const std::string& hostPath) {
   r.status = ResolveStatus::Found;
   r.path = cur;
   return r;
+}
+
+std::string CanonicalPath(const std::string& hostPath, const std::string& from) {
+  namespace fs = std::filesystem;
+  fs::path p(hostPath);
+  if (p.is_relative()) p = fs::path(from) / p;
+  std::error_code ec;
+  fs::path real = fs::weakly_canonical(p, ec);
+  std::string text = (ec ? p.lexically_normal() : real).string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
 }
 
 }  // namespace korv

@@ -42,4 +42,9 @@ struct ResolvedPath {
 // case-insensitively in its directory. Two or more such matches are ambiguous: never guessed.
 ResolvedPath ResolveCase(const std::string& hostPath);
 
+// An absolute host path with links, ".", ".." and doubled separators resolved as far as it
+// exists, the rest normalised as text; a relative one is taken from the directory `from`.
+// No trailing separator (but "/" for the root).
+std::string CanonicalPath(const std::string& hostPath, const std::string& from);
+
 }  // namespace korv

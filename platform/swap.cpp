@@ -61,7 +61,7 @@ bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& 
     text += work + "\t" + target + "\t" + backup + "\n";
   }
   text += kEndMark;
-  int fd = CreateFile(intentFile, CreateMode::Truncate);
+  int fd = CreateFile(intentFile, CreateMode::Replace);
   bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size()) && FlushFd(fd);
   if (fd >= 0) close(fd);
   if (!ok) return Fail(failure, "", intentFile);
@@ -142,7 +142,7 @@ bool FlushFile(const std::string& stored) {
 
 bool WriteFileWhole(const std::string& stored, std::string_view bytes) {
   const std::string work = stored + ".$$$";
-  int fd = CreateFile(work, CreateMode::Truncate);
+  int fd = CreateFile(work, CreateMode::Replace);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes.data(), bytes.size()) && FlushFd(fd);
   int err = errno;

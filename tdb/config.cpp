@@ -334,7 +334,7 @@ namespace {
 bool WriteConfigFile(bool mustBeNew) {
   Configuration& c = g_config;
   const std::string work = DirectoryOf(c.fileName) + "KRVCFG.$$$";
-  RecSlotResult r = RecCreate(work, kConfigHeader, CreateMode::Truncate);
+  RecSlotResult r = RecCreate(work, kConfigHeader, CreateMode::Replace);
   if (r.result != kRecOk) {
     g_lastDosError = r.result == kRecNoSlot ? 4 : RecLastDosError();
     return false;

@@ -143,7 +143,7 @@ bool UpgradeFile(const FileEntry& e, bool testMode) {
   uint8_t head[kHeaderBytes + 1];
   int version = CheckHeader(e, in.fd, head);
   if (version < 0) return true;
-  Fd out{CreateFile(n + ".$$$", CreateMode::Truncate)};
+  Fd out{CreateFile(n + ".$$$", CreateMode::Replace)};
   if (out.fd < 0) {
     Say("Error creating temporary " + n + ".$$$ (error " + Code(errno) + ")");
     return false;

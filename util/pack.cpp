@@ -79,7 +79,7 @@ void CloseWork(PackState& s, bool remove) {
 
 bool CreateWork(PackState& s) {
   for (const WorkFile& f : kWorkFiles) {
-    RecSlotResult r = RecCreate(s.dir + f.work, f.db.header, CreateMode::Truncate);
+    RecSlotResult r = RecCreate(s.dir + f.work, f.db.header, CreateMode::Replace);
     if (r.result != kRecOk) {
       ReportDosError(uint8_t(RecLastDosError()), "Cannot create " + s.dir + f.work);
       CloseWork(s, true);
@@ -95,7 +95,7 @@ bool CreateWork(PackState& s) {
 
 // The list server database packed into TMPLIST.TDB; without it the lists stay as they are.
 bool CreateListWork(PackState& s) {
-  RecSlotResult r = RecCreate(s.dir + kListWork, kListServerFile.header, CreateMode::Truncate);
+  RecSlotResult r = RecCreate(s.dir + kListWork, kListServerFile.header, CreateMode::Replace);
   if (r.result != kRecOk) return false;
   RecSetSize(r.slot, kListServerFile.recordSize);
   s.listSlot = r.slot;

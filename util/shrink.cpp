@@ -121,7 +121,7 @@ bool Shrinker::Rewrite(int source, int work, off_t copied) {
     RemoveFile(work_);
     return false;
   }
-  int marker = CreateFile(marker_, CreateMode::Truncate);
+  int marker = CreateFile(marker_, CreateMode::Replace);
   bool ok = marker >= 0 && FlushFd(marker) && FlushDirectoryOf(marker_);
   if (marker >= 0) close(marker);
   std::string kept;
@@ -180,7 +180,7 @@ bool Shrinker::Shrink() {
     return false;
   }
   fcntl(source, F_SETFL, O_APPEND);
-  int work = CreateFile(work_, CreateMode::Truncate);
+  int work = CreateFile(work_, CreateMode::Replace);
   if (work < 0) {
     Tell(std::string(t_.cannotCreate) + " (error " + Code(errno) + ")");
     close(source);

@@ -8,6 +8,7 @@
 
 #include "confedit/area_export.h"
 #include "confedit/area_import.h"
+#include "platform/faults.h"
 #include "tests/confedit/area_fixture.h"
 
 namespace korv {
@@ -106,12 +107,13 @@ TEST_F(Export, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_FALSE(WriteExport(ExportFormat::AreasBbs, dir / "AREAS.BBS"));
   EXPECT_EQ(dir.Read("AREAS.BBS"), "old contents");
   EXPECT_FALSE(WriteExport(ExportFormat::AreasBbs, dir / "no/such/dir/AREAS.BBS"));
-  if (std::filesystem::exists("/dev/full")) {
-    std::filesystem::remove(dir / "AREAS.BBS.$$$");
-    std::filesystem::create_symlink("/dev/full", dir / "AREAS.BBS.$$$");  // every write fails: disk full
-    EXPECT_FALSE(WriteExport(ExportFormat::AreasBbs, dir / "AREAS.BBS"));
-    EXPECT_EQ(dir.Read("AREAS.BBS"), "old contents");
-  }
+  std::filesystem::remove(dir / "AREAS.BBS.$$$");
+  FaultReset();
+  FaultArm(FaultCall::Write, 1, ENOSPC);  // the disk is full
+  EXPECT_FALSE(WriteExport(ExportFormat::AreasBbs, dir / "AREAS.BBS"));
+  FaultReset();
+  EXPECT_EQ(dir.Read("AREAS.BBS"), "old contents");
+  EXPECT_FALSE(dir.Exists("AREAS.BBS.$$$"));
 }
 
 // The demo system exported and imported into a system with the same links but no areas.

@@ -130,7 +130,7 @@ class ConfigFileTest : public ::testing::Test {
     ConfigSetDefaults(rec);
     rec.SetText(cfg::SysopName, sysop);
     rec.SetText(cfg::SystemPath, systemPath);
-    RecSlotResult r = RecCreate(path, header, CreateMode::Truncate);
+    RecSlotResult r = RecCreate(path, header, CreateMode::Replace);
     ASSERT_EQ(r.result, kRecOk);
     RecSetSize(r.slot, cfg::kRecordSize);
     ASSERT_TRUE(RecWrite(r.slot, 1, rec.Span()));
@@ -177,7 +177,7 @@ TEST_F(ConfigFileTest, Normalisation) {
   ConfigSetDefaults(rec);
   rec.SetByte(cfg::NewsfixForward(3) + cfg::nfw::Group, 26);
   rec.SetByte(cfg::NewsfixForward(4) + cfg::nfw::Group, 25);
-  RecSlotResult r = RecCreate(t / "KRVCFG.TDB", kConfigHeader, CreateMode::Truncate);
+  RecSlotResult r = RecCreate(t / "KRVCFG.TDB", kConfigHeader, CreateMode::Replace);
   RecSetSize(r.slot, cfg::kRecordSize);
   RecWrite(r.slot, 1, rec.Span());
   RecClose(r.slot);

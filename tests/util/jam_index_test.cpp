@@ -5,6 +5,7 @@
 #include "fixtures/jam_fixture.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_layout.h"
+#include "platform/faults.h"
 #include "tests/support/child.h"
 #include "tests/tdb/database_fixture.h"
 #include "tests/util/area_fixture.h"
@@ -61,8 +62,10 @@ TEST_F(JamMaintenanceTest, AnIndexThatCannotTakeItsPlaceChangesNothing) {
   std::vector<uint32_t> offsets = Base(3, {10});
   for (size_t i = 0; i < offsets.size(); ++i) Renumber(offsets[i], uint32_t(20 + i));  // base number 10 is stale
   const std::string jhr = sys.Read("jam.JHR"), jdx = sys.Read("jam.JDX");
-  std::filesystem::create_symlink(sys / "missing/intent", sys / "jam.$$S");  // no intent file can be written
+  FaultReset();
+  FaultArm(FaultCall::Create, 3, EACCES);  // the intent file, after the work files, cannot be made
   UtilIndexAll(kAllGroups);
+  FaultReset();
   EXPECT_EQ(sys.Read("jam.JHR"), jhr);
   EXPECT_EQ(sys.Read("jam.JDX"), jdx);
   EXPECT_FALSE(sys.Exists("jam.$NX"));

@@ -320,9 +320,10 @@ TEST_F(JamPurgeTest, AnIndexLargerThanMemoryIsSkippedNotLoaded) {
 TEST_F(JamPurgeTest, SwapThatCannotStartLeavesTheOldBase) {
   WriteBase(Dated({1, 2, 3}));
   const std::string before = Files();
-  // No intent file can be written: its name leads into a directory that is not there.
-  std::filesystem::create_symlink(sys / "missing/intent", sys / "jam.$$S");
+  FaultReset();
+  FaultArm(FaultCall::Create, 4, EACCES);  // the intent file, after the work files, cannot be made
   Purge(0, 1);
+  FaultReset();
   EXPECT_EQ(Files(), before);
   for (const char* f : {"jam.$$H", "jam.$$T", "jam.$$I"}) EXPECT_FALSE(sys.Exists(f)) << f;
   EXPECT_NE(LogText().find("[JAM] Error while putting new base in place for JAM.ECHO"), std::string::npos);
