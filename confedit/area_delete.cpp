@@ -30,8 +30,8 @@ std::string AreaMarkDeleted(uint16_t nr, BaseFileGuard* files) {
   if (!AreaRead(nr, rec)) return {};
   std::string problem;
   if (files) {
-    problem = files->Delete(rec, BaseFileSet::AreaDeletion);
-    files->Release(rec);
+    problem = files->Delete(nr, rec, BaseFileSet::AreaDeletion);
+    files->Release(nr, rec);
   }
   rec.SetWord(area::FirstSubscription, kNilRecord);
   rec.SetByte(area::Deleted, 1);

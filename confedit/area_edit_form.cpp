@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "confedit/area_bases.h"
 #include "confedit/area_delete.h"
 #include "confedit/area_edit_dialogs.h"
 #include "confedit/groupset_edit.h"
 #include "confedit/screen_fields.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
@@ -220,6 +222,22 @@ struct Texts {
 constexpr Texts kEditTexts{"New Fido areaname already exists!", "New Usenet areaname already exists!", "No Area Name defined !"};
 constexpr Texts kCreateTexts{"Duplicate Fido Area Name!", "Duplicate Usenet Area Name!", "No Area Name defined!"};
 
+// A base that is another area's or a mail directory, or a place that is no base. Only a path,
+// base type or area type that changed is checked (a new area's is).
+std::string BaseProblem(const AreaBuffer& b) {
+  const AreaRecord& old = b.rec;
+  if (!old.Byte(area::Deleted) && b.baseType == old.Byte(area::FidoBaseType) && b.type == old.Byte(area::AreaType) &&
+      TrimRight(b.path) == TrimRight(old.Text(area::FidoPath)))
+    return {};
+  AreaRecord now = old;
+  now.SetByte(area::FidoBaseType, b.baseType);
+  now.SetByte(area::AreaType, b.type);
+  now.SetText(area::FidoName, b.fido);
+  now.SetText(area::FidoPath, TrimRight(b.path));
+  const std::string why = AreaBaseRefusal(SystemBaseOwners(), now, b.nr);
+  return why.empty() ? why : "Fido path refused: " + why;
+}
+
 // The first rule the area breaks. Only names that changed are looked up (a new area's are).
 std::string Problem(const AreaBuffer& b, const Texts& texts) {
   std::string problem;
@@ -231,7 +249,16 @@ std::string Problem(const AreaBuffer& b, const Texts& texts) {
   FreeAreaIndex();
   if (problem.empty() && Trim(b.fido).empty()) problem = texts.noName;
   if (problem.empty() && b.groups == 0) problem = "Area is in NO groups!";
+  if (problem.empty()) problem = BaseProblem(b);
   return problem;
+}
+
+// Shown on two lines when it names two bases.
+void ShowProblem(const std::string& problem) {
+  const size_t split = problem.find(" is also ");
+  if (split == std::string::npos) return MessageShow(problem);
+  LogTimed("[AreaEdit] " + problem);
+  MessageShowTwo(problem.substr(0, split), problem.substr(split + 1));
 }
 
 // The double box the form sits in; the screen under it comes back when it goes.
@@ -261,7 +288,7 @@ bool AreaEdit(uint16_t nr) {
     AfterRun(b);
     const std::string problem = Problem(b, kEditTexts);
     if (problem.empty()) break;
-    MessageShow(problem);
+    ShowProblem(problem);
   }
   AreaRecord rec = b.rec;
   Store(b, rec);
@@ -299,7 +326,7 @@ uint16_t AreaCreate(GroupSet groups) {
     const std::string problem = Problem(b, kCreateTexts);
     AreaRestore();
     if (!problem.empty()) {
-      MessageShow(problem);
+      ShowProblem(problem);
       continue;
     }
     AreaRecord rec = b.rec;

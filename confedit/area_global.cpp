@@ -33,14 +33,19 @@ namespace {
 using Areas = std::vector<uint16_t>;
 // Changes one area in place; false when it is to stay as it was (not written).
 using AreaChange = std::function<bool(AreaRecord&)>;
+using NumberedAreaChange = std::function<bool(uint16_t nr, AreaRecord&)>;
 
 // Every area read, changed and written back under the wait box (none for an empty text).
-void Update(const Areas& areas, std::string_view waitText, const AreaChange& change) {
+void Update(const Areas& areas, std::string_view waitText, const NumberedAreaChange& change) {
   if (!waitText.empty()) WaitBoxOpen(waitText);
   AreaRecord rec;
   for (uint16_t nr : areas)
-    if (AreaRead(nr, rec) && change(rec)) AreaWrite(nr, rec);
+    if (AreaRead(nr, rec) && change(nr, rec)) AreaWrite(nr, rec);
   if (!waitText.empty()) AreaRestore();
+}
+
+void Update(const Areas& areas, std::string_view waitText, const AreaChange& change) {
+  Update(areas, waitText, [&change](uint16_t, AreaRecord& r) { return change(r); });
 }
 
 // A menu of entries; the entry chosen from 0, or -1 on Esc.
@@ -189,8 +194,8 @@ void ChangeBaseType(const Areas& areas) {
   std::optional<BaseFileGuard> guard;
   if (type == 0 && AskDeleteFiles()) guard.emplace();
   DeleteProblems problems;
-  Update(areas, "Updating Area Records with new area type", [&](AreaRecord& r) {
-    if (guard) problems.Add(guard->Delete(r, BaseFileSet::TypeChange));
+  Update(areas, "Updating Area Records with new area type", [&](uint16_t nr, AreaRecord& r) {
+    if (guard) problems.Add(guard->Delete(nr, r, BaseFileSet::TypeChange));
     r.SetByte(area::FidoBaseType, uint8_t(type));
     const std::string path = PathForType(r.Text(area::FidoPath), uint8_t(type));
     if (path != TrimRight(r.Text(area::FidoPath)) && path.size() <= area::FidoPath.max) r.SetText(area::FidoPath, path);

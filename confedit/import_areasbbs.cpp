@@ -1,4 +1,5 @@
 // AREAS.BBS import: areas by tag, then the links of each line's relative node list.
+#include "confedit/area_bases.h"
 #include "confedit/area_import.h"
 #include "confedit/link_batch.h"
 #include "core/text.h"
@@ -71,6 +72,7 @@ struct Run {
   GroupSet groups;
   ImportAreaIndex& index;
   LinkBatch& links;
+  BaseOwners& bases;
   ImportView& view;
 };
 
@@ -88,12 +90,17 @@ bool ImportLine(Run& run, uint32_t lineNr, const std::vector<std::string>& words
   } else {
     std::string label;
     AreaRecord rec = AreaFromBaseEntry(words[0], tag, run.groups, label);
+    if (const std::string why = AreaBaseRefusal(run.bases, rec); !why.empty()) {
+      view.Line("Skipping " + LinePlace(run.file, lineNr) + ": " + tag + ": " + why, true);
+      return true;
+    }
     areaNr = AreaAppend(rec);
     if (areaNr == kNilRecord) {
       view.Line(DatabaseFullText(LinePlace(run.file, lineNr)), true);
       return false;
     }
     run.index.Added(tag, areaNr);
+    AreaBaseClaim(run.bases, rec, areaNr);
     view.Line(label + tag);
   }
   ConnectNodes(words, areaNr, run.links, view);
@@ -111,7 +118,8 @@ bool ImportAreasBbs(const std::string& file, GroupSet groups, ImportView& view) 
   ReadUserBaseIndexTable();
   ImportAreaIndex index;
   LinkBatch links;
-  Run run{file, groups, index, links, view};
+  BaseOwners bases = SystemBaseOwners();
+  Run run{file, groups, index, links, bases, view};
   std::string line;
   in.ReadLine(line);  // the origin line
   for (uint32_t lineNr = 2; !view.Cancelled() && in.ReadLine(line); ++lineNr) {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "confedit/area_bases.h"
 #include "confedit/area_import.h"
 #include "confedit/gecho_layout.h"
 #include "confedit/link_batch.h"
@@ -105,7 +106,8 @@ void ConnectGechoNodes(const Bytes& block, uint16_t nodes, uint16_t areaNr, cons
 }
 
 // One block; false when the area base takes no more areas.
-bool ImportGechoArea(const Bytes& block, uint16_t nodes, const std::string& place, LinkBatch& links, ImportView& view) {
+bool ImportGechoArea(const Bytes& block, uint16_t nodes, const std::string& place, LinkBatch& links, BaseOwners& bases,
+                     ImportView& view) {
   namespace g = gecho::areafile;
   if (GetWord(block, g::Flags) & g::kSkipFlag) return true;
   const std::string tag = UpperText(CText(block, g::Tag, g::TagWidth));
@@ -118,11 +120,17 @@ bool ImportGechoArea(const Bytes& block, uint16_t nodes, const std::string& plac
     return true;
   }
   view.Status(tag);
-  const uint16_t areaNr = AreaAppend(AreaFromGecho(block, tag, view));
+  const AreaRecord rec = AreaFromGecho(block, tag, view);
+  if (const std::string why = AreaBaseRefusal(bases, rec); !why.empty()) {
+    view.Message("Skipping " + place + ": " + tag + ": " + why);
+    return true;
+  }
+  const uint16_t areaNr = AreaAppend(rec);
   if (areaNr == kNilRecord) {
     view.Message(DatabaseFullText(place));
     return false;
   }
+  AreaBaseClaim(bases, rec, areaNr);
   ConnectGechoNodes(block, nodes, areaNr, tag, links, view);
   return true;
 }
@@ -153,6 +161,7 @@ bool ImportGechoAreas(const std::string& file, ImportView& view) {
   ReadAreaBaseIndexTable();
   ReadUserBaseIndexTable();
   LinkBatch links;
+  BaseOwners bases = SystemBaseOwners();
   Bytes block(blockSize);
   for (uint64_t n = 0; n < blocks && !view.Cancelled(); ++n) {
     const std::string place = RecordPlace(file, uint32_t(n + 1));
@@ -160,7 +169,7 @@ bool ImportGechoAreas(const std::string& file, ImportView& view) {
       view.Message("Cannot read " + place);
       break;
     }
-    if (!ImportGechoArea(block, nodes, place, links, view)) break;
+    if (!ImportGechoArea(block, nodes, place, links, bases, view)) break;
   }
   if (!links.Flush()) view.Message("Some links could not be written to the user base");
   FreeAreaIndex();

@@ -1,4 +1,5 @@
 // Squish-style configuration import: ECHOAREA lines with their options and node lists.
+#include "confedit/area_bases.h"
 #include "confedit/area_import.h"
 #include "confedit/link_batch.h"
 #include "core/text.h"
@@ -44,9 +45,21 @@ void SquishOption(std::string_view word, AreaRecord& rec, const LineContext& at)
   }
 }
 
-void NumberOption(std::string_view word, uint32_t field, const char* what, AreaRecord& rec, const LineContext& at) {
-  if (std::optional<uint16_t> n = WordValue(word.substr(2))) rec.SetWord(field, *n);
-  else at.view.Message(std::string(what) + std::string(word) + " in " + at.tag);
+void NodeWord(std::string_view word, RelativeNodes& nodes, uint16_t areaNr, const LineContext& at) {
+  FtnAddress a = nodes.Next(word);
+  uint16_t userNr;
+  if (FindUserByAddress(a, userNr)) at.links.Connect(areaNr, userNr);
+  else at.view.Message("Node [" + at.tag + "] \"" + FtnAddrToStr(a) + "\" not in UserBase");
+}
+
+void LimitOption(std::string_view word, AreaRecord& rec, const LineContext& at) {
+  if (std::optional<uint16_t> n = WordValue(word.substr(2))) rec.SetWord(area::FidoLimit, *n);
+  else at.view.Message("Illegal number in maximum message " + std::string(word) + " in " + at.tag);
+}
+
+void AgeOption(std::string_view word, AreaRecord& rec, const LineContext& at) {
+  if (std::optional<uint16_t> n = WordValue(word.substr(2))) rec.SetWord(area::FidoAge, *n);
+  else at.view.Message("Illegal number in maximum days " + std::string(word) + " in " + at.tag);
 }
 
 void AkaOption(std::string_view word, AreaRecord& rec, const LineContext& at) {
@@ -63,35 +76,47 @@ void AkaOption(std::string_view word, AreaRecord& rec, const LineContext& at) {
   rec.SetSeenByAkas(akas);
 }
 
-void NodeWord(std::string_view word, RelativeNodes& nodes, uint16_t areaNr, const LineContext& at) {
-  FtnAddress a = nodes.Next(word);
-  uint16_t userNr;
-  if (FindUserByAddress(a, userNr)) at.links.Connect(areaNr, userNr);
-  else at.view.Message("Node [" + at.tag + "] \"" + FtnAddrToStr(a) + "\" not in UserBase");
+template <uint8_t type>
+void TypeOption(std::string_view, AreaRecord& rec, const LineContext&) {
+  rec.SetByte(area::FidoBaseType, type);
 }
 
-void ApplyWords(const std::vector<std::string>& words, uint16_t areaNr, const LineContext& at) {
-  AreaRecord rec;
-  AreaRead(areaNr, rec);
+void IgnoredOption(std::string_view, AreaRecord&, const LineContext&) {}
+
+struct Option {
+  std::string_view word;
+  bool prefix;  // the word starts with it (and carries a value)
+  void (*apply)(std::string_view word, AreaRecord& rec, const LineContext& at);
+};
+constexpr Option kOptions[] = {
+    {"-$", true, SquishOption},        {"-F", false, TypeOption<1>},     {"-J", false, TypeOption<3>},
+    {"-0", false, TypeOption<0>},      {"-S", false, IgnoredOption},     {"-X", false, IgnoredOption},
+    {"-P", true, AkaOption},           {"-+", true, AkaOption},          {"-M", true, LimitOption},
+    {"-D", true, AgeOption},
+};
+
+// The option a word of an ECHOAREA line is; null for a node.
+const Option* FindOption(std::string_view word) {
+  for (const Option& o : kOptions)
+    if (o.prefix ? word.starts_with(o.word) : word == o.word) return &o;
+  return nullptr;
+}
+
+// The options of a line (words from the fourth on) set in the new area before it is added.
+void ApplyOptions(const std::vector<std::string>& words, AreaRecord& rec, const LineContext& at) {
+  for (size_t i = 3; i < words.size(); ++i) {
+    const std::string w = UpperText(words[i]);
+    if (const Option* o = FindOption(w)) o->apply(w, rec, at);
+  }
+}
+
+// The nodes of a line linked to the area once it is added.
+void ConnectNodes(const std::vector<std::string>& words, uint16_t areaNr, const LineContext& at) {
   RelativeNodes nodes;
   for (size_t i = 3; i < words.size(); ++i) {
     const std::string w = UpperText(words[i]);
-    if (w.rfind("-$", 0) == 0) SquishOption(w, rec, at);
-    else if (w == "-F") rec.SetByte(area::FidoBaseType, 1);
-    else if (w == "-J") rec.SetByte(area::FidoBaseType, 3);
-    else if (w == "-0") rec.SetByte(area::FidoBaseType, 0);
-    else if (w == "-S" || w == "-X") continue;
-    else if (w.rfind("-P", 0) == 0 || w.rfind("-+", 0) == 0) AkaOption(w, rec, at);
-    else if (w.rfind("-M", 0) == 0) NumberOption(w, area::FidoLimit, "Illegal number in maximum message ", rec, at);
-    else if (w.rfind("-D", 0) == 0) NumberOption(w, area::FidoAge, "Illegal number in maximum days ", rec, at);
-    else {
-      // the links change the area's chain head: write what is set so far, then read it back
-      AreaWrite(areaNr, rec);
-      NodeWord(w, nodes, areaNr, at);
-      AreaRead(areaNr, rec);
-    }
+    if (!FindOption(w)) NodeWord(w, nodes, areaNr, at);
   }
-  AreaWrite(areaNr, rec);
 }
 
 }  // namespace
@@ -105,6 +130,7 @@ bool ImportSquishConfig(const std::string& file, GroupSet groups, ImportView& vi
   ReadUserBaseIndexTable();
   ImportAreaIndex index;
   LinkBatch links;
+  BaseOwners bases = SystemBaseOwners();
   uint32_t skipped = 0;
   std::string line;
   for (uint32_t lineNr = 1; !view.Cancelled() && in.ReadLine(line); ++lineNr) {
@@ -129,13 +155,20 @@ bool ImportSquishConfig(const std::string& file, GroupSet groups, ImportView& vi
     rec.SetText(area::FidoPath, words[2]);
     rec.SetByte(area::FidoBaseType, 1);
     rec.SetDword(area::Groups, groups);
+    const LineContext at{tag, lineNr, links, view};
+    ApplyOptions(words, rec, at);
+    if (const std::string why = AreaBaseRefusal(bases, rec); !why.empty()) {
+      view.Message("Skipping line " + LinePlace(file, lineNr) + ": " + tag + ": " + why);
+      continue;
+    }
     const uint16_t areaNr = AreaAppend(rec);
     if (areaNr == kNilRecord) {
       view.Message(DatabaseFullText(LinePlace(file, lineNr)));
       break;
     }
     index.Added(tag, areaNr);
-    ApplyWords(words, areaNr, LineContext{tag, lineNr, links, view});
+    AreaBaseClaim(bases, rec, areaNr);
+    ConnectNodes(words, areaNr, at);
   }
   if (in.Failed()) view.Message("Reading " + file + " failed; the import stopped there");
   if (!links.Flush()) view.Message("Some links could not be written to the user base");

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/log.h"
+#include "msgbase/base_identity.h"
+#include "platform/hostpath.h"
 #include "tdb/basetype.h"
 #include "tdb/config.h"
 #include "tdb/database_sets.h"
@@ -47,6 +49,8 @@ struct Run {
   const Command& command;
   Progress& progress;
   uint32_t groupMask;
+  // The configured mail bases and the bases handled so far: no area reaches one of them.
+  BaseOwners bases{Config().record, CurrentDirectory()};
   uint32_t counted = 0, processed = 0;
   bool aborted = false;
 };
@@ -71,8 +75,24 @@ bool Selected(const Run& r, const AreaRecord& area) {
   return (area.Dword(area::Groups) & r.groupMask) != 0;
 }
 
+// Whether the area's base is free to be handled: not a mail base (a netmail area may handle the
+// netmail directory), not one handled already for an earlier area, and a place of its own.
+// The netmail and private bases of the configuration (nr 0) are handled as they are.
+bool BaseFree(Run& r, const AreaRecord& area, uint32_t nr) {
+  const BaseIdentity base = r.bases.Describe(area);
+  const bool netmailArea = area.Byte(area::AreaType) == 1;
+  // A path that names no base at all is left to the operation, which reports it.
+  const std::string why = nr != 0 && base.Valid() ? r.bases.Refusal(base, netmailArea) : "";
+  if (!why.empty()) {
+    LogTimed("[Driver] " + TrimRight(area.Text(area::FidoName)) + " skipped: " + why);
+    return false;
+  }
+  r.bases.Claim(base, nr, area.Text(area::FidoName), netmailArea);
+  return true;
+}
+
 // Runs the operation of the area's base type; true when the user aborted.
-bool Process(Run& r, const AreaRecord& area) {
+bool Process(Run& r, const AreaRecord& area, uint32_t nr) {
   ++r.processed;
   r.progress.ThisArea(0, 0);
   r.progress.AreaName(TrimRight(area.Text(area::FidoName)));
@@ -88,6 +108,7 @@ bool Process(Run& r, const AreaRecord& area) {
   }
   AreaOperation op = For(r.command.ops, type);
   if (!op) return false;  // a base type no operation knows
+  if (!BaseFree(r, area, nr)) return false;
   bool aborted = op(area, r.progress);
   r.progress.AddTotalMessages(r.progress.Done());
   return aborted;
@@ -102,7 +123,7 @@ bool ProcessConfigured(Run& r, BaseType wanted, uint32_t typeField, TextField pa
   area.SetText(area::FidoPath, cfg.Text(pathField));
   area.SetByte(area::FidoBaseType, StoredBaseType(wanted));
   r.progress.AreaCount(++r.counted, AreaCount());
-  return Process(r, area);
+  return Process(r, area, 0);
 }
 
 void Walk(Run& r) {
@@ -118,7 +139,7 @@ void Walk(Run& r) {
     if (!r.command.renumber) r.progress.AreaCount(++r.counted, total);
     if (!Selected(r, area)) continue;
     if (r.command.renumber) r.progress.AreaCount(++r.counted, total);
-    if (Process(r, area) && !r.command.renumber) {
+    if (Process(r, area, i) && !r.command.renumber) {
       r.aborted = true;
       return;
     }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "msgbase/base_identity.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_write.h"
 #include "msgbase/msgheader.h"
@@ -139,6 +140,9 @@ void ImportFidoMsgArea(const std::string& areaName, const std::string& addressTe
   if (!FindArea(name, area)) return Refuse("Unknown or missing area name! " + name);
   const BaseType type = BaseTypeOf(area.Byte(area::FidoBaseType));
   if (type != BaseType::Squish && type != BaseType::Jam) return Refuse("Unsupported target base type!");
+  const BaseOwners bases(cfg, CurrentDirectory());
+  if (const std::string why = bases.Refusal(bases.Describe(area), area.Byte(area::AreaType) == 1); !why.empty())
+    return Refuse("Area " + name + " refused: " + why);
   if (!TrimRight(addressText).empty()) {
     filter = FtnStrToAddr(UpperText(TrimRight(addressText)));
     if (!FtnIsOurAka(filter)) return Refuse("This address is not defined as one of our system AKAs!");

@@ -94,7 +94,9 @@ TEST_F(AreaDeleteTest, UnsafeOrSharedPathsKeepTheFiles) {
   const std::vector<Case> cases = {
       {1, "", "path is empty"},
       {1, "   ", "path is empty"},
-      {1, dir / "mail/../mail/echo/", "\"..\""},
+      {1, "../" + std::filesystem::path(dir.path()).parent_path().filename().string() + "/mail/echo/", "\"..\""},
+      {1, ".", "is the system directory"},
+      {1, dir.path(), "is the system directory"},
       {1, dir / "root/", "root directory"},
       {1, "C:\\", "root directory"},
       {1, "/", "root directory"},
@@ -119,15 +121,49 @@ TEST_F(AreaDeleteTest, SharedBasesAreKept) {
   const std::vector<std::string> files = AllFiles();
   const uint16_t first = AddArea("FIRST", 1, 1, (dir / "mail/echo/").c_str());
   const uint16_t second = AddArea("SECOND", 1, 1, (dir / "MAIL/ECHO").c_str());  // the same directory, spelt otherwise
-  EXPECT_NE(DeleteWithFiles(first).find("also used"), std::string::npos);
+  EXPECT_NE(DeleteWithFiles(first).find("is also the base of area SECOND"), std::string::npos);
   EXPECT_EQ(AllFiles(), files);
   EXPECT_EQ(DeleteWithFiles(second), "") << "the last user of a base takes its files";
   EXPECT_EQ(Missing({"mail/echo/1.MSG", "mail/echo/LASTREAD"}).size(), 2u);
 
+  Config().record.SetByte(cfg::NetmailType, 2);
   Config().record.SetText(cfg::NetmailPath, dir / "sq/BASE");
   const uint16_t net = AddArea("NETMAIL.COPY", 1, 2, (dir / "sq/BASE").c_str());
-  EXPECT_NE(DeleteWithFiles(net).find("also used"), std::string::npos);
+  EXPECT_NE(DeleteWithFiles(net).find("is also the netmail base"), std::string::npos);
   EXPECT_TRUE(Missing({"sq/BASE.SQD"}).empty());
+}
+
+// However the path of a live base or a mail directory is spelt, deleting another area with its
+// files leaves that base whole.
+TEST_F(AreaDeleteTest, AliasesOfALiveBaseKeepItsFiles) {
+  Config().record.SetByte(cfg::NetmailType, 1);
+  Config().record.SetText(cfg::NetmailPath, dir / "mail/echo/");
+  AddArea("LIVE", 1, 3, (dir / "jam/BASE").c_str());
+  std::filesystem::create_directory_symlink(dir / "mail/echo", dir / "netlink");
+  dir.Enter();
+  const std::vector<std::string> files = AllFiles();
+  struct Case {
+    uint8_t type;
+    std::string path;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {1, dir / "mail/echo/.", "is also the netmail directory"},
+      {1, dir / "mail//echo", "is also the netmail directory"},
+      {1, dir / "mail/echo///", "is also the netmail directory"},
+      {1, dir / "netlink/", "is also the netmail directory"},
+      {1, "./mail/./echo", "is also the netmail directory"},
+      {1, dir / "MAIL/ECHO", "is also the netmail directory"},
+      {3, dir / "jam/./BASE", "is also the base of area LIVE"},
+      {3, dir / "jam/base", "is also the base of area LIVE"},
+      {2, "jam/BASE", "is also the base of area LIVE"},
+  };
+  for (const Case& c : cases) {
+    const uint16_t nr = AddArea("ALIAS", 1, c.type, c.path.c_str());
+    const std::string why = DeleteWithFiles(nr);
+    EXPECT_NE(why.find(c.reason), std::string::npos) << "[" << c.path << "] " << why;
+    EXPECT_EQ(AllFiles(), files) << c.path;
+  }
 }
 
 // Through the list: Del, "Yes", files "Yes"; the kept files are named in a box.

@@ -101,6 +101,48 @@ TEST_F(AreasBbsImport, MalformedLinesAreSkippedAndNamed) {
   EXPECT_EQ(tags, (std::vector<std::string>{"BAD.NODES", "TAB", "CTRLZ"})) << "^Z ends the file";
 }
 
+// A line whose base is a mail directory, another area's base or no place for a base is skipped
+// with both named, whatever the spelling; the lines around it are imported.
+TEST_F(AreasBbsImport, BasesThatAreTakenAreRefused) {
+  ConfigRecord& cfg = Config().record;
+  const std::pair<uint32_t, TextField> mail[] = {{cfg::NetmailType, cfg::NetmailPath},
+                                                 {cfg::BadmailType, cfg::BadmailPath},
+                                                 {cfg::DupemailType, cfg::DupemailPath}};
+  const char* dirs[] = {"netmail/", "bad/", "dupe/"};
+  for (int i = 0; i < 3; ++i) {
+    cfg.SetByte(mail[i].first, 1);
+    cfg.SetText(mail[i].second, dir / dirs[i]);
+    dir.Write(std::string(dirs[i]) + "1.MSG", "x");
+  }
+  dir.Write("AREAS.BBS", "origin\n" + (dir / "netmail/.") + " NETMAIL.TWIN\n" + dir.path() + "/bad BAD.TWIN\n" +
+                             (dir / "dupe/") + " DUPE.TWIN\n/ ROOT\n.. PARENT\n" + dir.path() + " SYSDIR\n!" +
+                             (dir / "echo/base") + " FIRST\n!echo/./BASE SECOND\n" + (dir / "echo/") + " GOOD\n");
+  RecordingView view;
+  ASSERT_TRUE(ImportAreasBbs(dir / "AREAS.BBS", kAB, view));
+  const std::string place = "!Skipping " + (dir / "AREAS.BBS");
+  const std::vector<std::string> expected = {
+      place + "(2): NETMAIL.TWIN: its base " + (dir / "netmail/.") + " is also the netmail directory " + (dir / "netmail/"),
+      place + "(3): BAD.TWIN: its base " + dir.path() + "/bad is also the bad-mail directory " + (dir / "bad/"),
+      place + "(4): DUPE.TWIN: its base " + (dir / "dupe/") + " is also the dupe directory " + (dir / "dupe/"),
+      place + "(5): ROOT: its path / is a root directory",
+      place + "(6): PARENT: its path .. climbs out of " + dir.path() + " through \"..\"",
+      place + "(7): SYSDIR: its path " + dir.path() + " is the system directory " + dir.path(),
+      "JAM base:    FIRST",
+      place + "(9): SECOND: its base echo/./BASE is also the base of area FIRST (" + (dir / "echo/base") + ")",
+      "*.MSG base:  GOOD"};
+  EXPECT_EQ(std::vector<std::string>(view.lines.begin(), view.lines.begin() + 9), expected);
+  EXPECT_EQ(AreaCount(), 2u);
+
+  dir.Write("SQUISH.CFG", "EchoArea TWIN " + (dir / "netmail//") + "\nEchoArea JAMTWIN echo/BASE -J\n");
+  RecordingView squish;
+  ASSERT_TRUE(ImportSquishConfig(dir / "SQUISH.CFG", kAB, squish));
+  ASSERT_EQ(squish.messages.size(), 2u);
+  EXPECT_NE(squish.messages[0].find("TWIN: its base " + (dir / "netmail//") + " is also the netmail directory"),
+            std::string::npos);
+  EXPECT_NE(squish.messages[1].find("JAMTWIN: its base echo/BASE is also the base of area FIRST"), std::string::npos);
+  EXPECT_EQ(AreaCount(), 2u);
+}
+
 // The links of a bulk import fill a user's empty slots first and then new records, as adding
 // them one at a time does, and both sides of every link agree.
 TEST_F(AreasBbsImport, LinksFillHolesThenAppendBothSidesAgree) {
