@@ -1,6 +1,5 @@
 #include "stat/krvstat.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,21 +27,31 @@ void Say(const std::string& line) { ConsoleWrite(line + "\n"); }
 
 std::string Code(int err) { return std::to_string(DosErrorFromErrno(err)); }
 
-// The work file, locked while this run uses it. One left by a run that died is taken over and
-// emptied; one another running krvstat holds is not touched (EEXIST).
+// Whether another running krvstat holds the work file (its lock is taken).
+bool WorkFileBusy() {
+  int fd = OpenNoLink(kTempFile);
+  if (fd < 0) return false;
+  const bool busy = !LockFirstByte(fd);
+  close(fd);
+  return busy;
+}
+
+// The work file, locked while this run uses it. One another running krvstat holds is not
+// touched (EEXIST); one left by a run that died, or a link planted in its place, is removed
+// and the file made anew, never opened through.
 int OpenWorkFile() {
   int fd = CreateFile(kTempFile, CreateMode::Exclusive);
-  if (fd < 0 && errno == EEXIST) fd = OpenExisting(kTempFile);
-  if (fd < 0) return -1;
-  if (!LockFirstByte(fd)) {
-    close(fd);
-    errno = EEXIST;
-    return -1;
+  if (fd < 0 && errno == EEXIST) {
+    if (WorkFileBusy()) {
+      errno = EEXIST;
+      return -1;
+    }
+    fd = CreateFile(kTempFile, CreateMode::Replace);
   }
-  if (ftruncate(fd, 0) == 0) return fd;
-  const int err = errno;
+  if (fd < 0) return -1;
+  if (LockFirstByte(fd)) return fd;
   close(fd);
-  errno = err;
+  errno = EEXIST;
   return -1;
 }
 
@@ -88,11 +97,29 @@ bool WriteOutput(const std::string& name, const std::string& text) {
   return false;
 }
 
-// A page or JSON file named like the statistics file would destroy the gateway's figures.
-bool IsStatisticsFile(const std::string& output, const std::string& sta) {
-  struct ::stat a, b;
-  return !output.empty() && !sta.empty() && ::stat(output.c_str(), &a) == 0 && ::stat(sta.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// Every file this run writes: the reports, the page, the JSON file, the work file beside each
+// (they are written whole and renamed into place), and the temporary file.
+std::vector<std::string> FilesWritten(const Options& options) {
+  std::vector<std::string> outputs;
+  for (int n = 1; n <= 8; ++n)
+    if (options.graphs[size_t(n)]) outputs.push_back("GRAPH" + std::to_string(n) + ".TXT");
+  for (const std::string& output : {options.htmlPath, options.jsonPath})
+    if (!output.empty()) outputs.push_back(output);
+  std::vector<std::string> files = outputs;
+  for (const std::string& output : outputs) files.push_back(output + ".$$$");
+  files.push_back(kTempFile);
+  return files;
+}
+
+// The file this run would write over the statistics it reads (a named file or standard
+// input, by identity, whatever the names); empty when there is none.
+std::string WrittenOverSource(const Options& options) {
+  FileIdentity source, other;
+  const bool known = options.path.empty() ? IdentityOfFd(0, source) : IdentityOf(options.path, source);
+  if (!known) return {};
+  for (const std::string& file : FilesWritten(options))
+    if (IdentityOf(file, other) && other == source) return file;
+  return {};
 }
 
 bool WriteOutputs(const Options& options, const ReportContext& ctx, const DayTable& dayTable) {
@@ -119,9 +146,8 @@ int KrvStat(const std::vector<std::string>& args) {
     Say(parsed.message);
     return 0;
   }
-  for (const std::string& output : {options.htmlPath, options.jsonPath}) {
-    if (!IsStatisticsFile(output, options.path)) continue;
-    Say("Will not write " + output + " over the .sta file");
+  if (const std::string clash = WrittenOverSource(options); !clash.empty()) {
+    Say("Will not write " + clash + " over the .sta file");
     return 2;
   }
   if (options.days > 0) Say("Generating report over the last " + std::to_string(options.days) + " days");

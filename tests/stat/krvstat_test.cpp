@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "platform/clock.h"
@@ -164,6 +165,56 @@ TEST_F(KrvStatTest, StandardInputWhenNoPathIsGiven) {
   close(saved);
   EXPECT_EQ(rc, 0);
   EXPECT_NE(Graph(4).find("PIPED"), std::string::npos);
+}
+
+// A link planted in place of any work file is removed, never written through: the file it points
+// at stays as it was, and the run writes its own files.
+TEST_F(KrvStatTest, PlantedLinksAreNeverWrittenThrough) {
+  t.Write("KORVANE.STA", kSample);
+  t.Write("decoy", "precious");
+  for (const char* work : {"KRVSTAT.$$$", "GRAPH1.TXT.$$$", "page.html.$$$", "figures.json.$$$"})
+    std::filesystem::create_symlink(t / "decoy", t / work);
+  ASSERT_EQ(Run({"-H", "page.html", "-J", "figures.json", "KORVANE.STA", "1"}), 0) << printed;
+  EXPECT_EQ(t.Read("decoy"), "precious");
+  EXPECT_NE(Graph(1).find("Summary of messages flow"), std::string::npos);
+  EXPECT_NE(t.Read("page.html").find("<html"), std::string::npos);
+  for (const char* work : {"KRVSTAT.$$$", "GRAPH1.TXT.$$$", "page.html.$$$", "figures.json.$$$"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(t / work))) << work;
+}
+
+// No output or work file of a run may be the statistics it reads, by any name or as standard
+// input: the run stops with exit code 2, naming the file, and the statistics stay whole.
+TEST_F(KrvStatTest, NothingIsWrittenOverTheStatistics) {
+  struct Case {
+    const char* sta;            // the statistics file; empty: standard input
+    const char* link;           // a name made a link to it; empty: none
+    bool hard;                  // a hard link rather than a symbolic one
+    std::vector<std::string> args;
+    const char* clash;
+  };
+  const Case cases[] = {
+      {"STATS.$$$", "", false, {"-H", "STATS", "STATS.$$$", "1"}, "STATS.$$$"},  // the page's work file
+      {"", "", false, {"-H", "KORVANE.STA", "1"}, "KORVANE.STA"},
+      {"KORVANE.STA", "GRAPH1.TXT", false, {"KORVANE.STA", "1"}, "GRAPH1.TXT"},
+      {"KORVANE.STA", "KRVSTAT.$$$", true, {"KORVANE.STA", "2"}, "KRVSTAT.$$$"},
+      {"", "out.json", true, {"-J", "out.json", "2"}, "out.json"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) std::filesystem::remove(e.path());
+    const std::string sta = *c.sta ? c.sta : "KORVANE.STA";
+    t.Write(sta, kSample);
+    if (*c.link && c.hard) std::filesystem::create_hard_link(t / sta, t / c.link);
+    else if (*c.link) std::filesystem::create_symlink(t / sta, t / c.link);
+    int saved = dup(0), fd = open((t / sta).c_str(), O_RDONLY);
+    if (!*c.sta) dup2(fd, 0);
+    const int rc = Run(c.args);
+    dup2(saved, 0);
+    close(fd);
+    close(saved);
+    EXPECT_EQ(rc, 2) << c.clash;
+    EXPECT_NE(printed.find(std::string("Will not write ") + c.clash + " over the .sta file"), std::string::npos) << printed;
+    EXPECT_EQ(t.Read(sta), kSample) << c.clash;
+  }
 }
 
 TEST_F(KrvStatTest, CommandLine) {
