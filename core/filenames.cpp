@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -187,6 +188,11 @@ std::string DosNameMake(std::string_view input) {
     ext = name.substr(dot + 1);
     if (ext.size() > 3) {
       ext.resize(3);
+      changed = true;
+    }
+    // "$$$", "$$S", ...: the tools' own work and intent files, which a decoded file never imitates.
+    if (ext.starts_with("$$")) {
+      std::replace(ext.begin(), ext.end(), '$', '_');
       changed = true;
     }
   }

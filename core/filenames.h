@@ -18,7 +18,8 @@ bool FileUnlockFirstByte(int fd);
 // and an empty text stay as they are.
 std::string DirectoryNormalise(std::string_view text);
 
-// An attachment name turned into an upper-case 8.3 name ("~0" marks a changed base).
+// An attachment name turned into an upper-case 8.3 name ("~0" marks a changed base). An
+// extension of the tools' own work and intent files ("$$$", "$$S", ...) gets "_" for "$".
 std::string DosNameMake(std::string_view name);
 // directory + a name that does not exist there yet (NAME~1.EXT, NAME~2.EXT, ...).
 std::string DosNameUnique(std::string_view directory, std::string_view name);

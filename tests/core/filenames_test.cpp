@@ -35,6 +35,10 @@ TEST(DosNameMake, Cases) {
       {"a\x01" "b.c", "A_B~0.C"},
       {"semi;colon.txt", "SEMI_C~0.TXT"},
       {"file.", "FILE"},
+      {"AREABASE.$$$", "AREABA~0.___"},  // never a name of the tools' own work and intent files
+      {"krvcfg.$$s", "KRVCFG~0.__S"},
+      {"x.$$h", "X~0.__H"},
+      {"price.$5", "PRICE.$5"},
   };
   for (const Case& c : cases) EXPECT_EQ(DosNameMake(c.in), c.out) << c.in;
 }
