@@ -119,6 +119,30 @@ TEST_F(AreaForm, RuleViolationsKeepTheFormOpen) {
   EXPECT_EQ(a.Text(area::UsenetName), "MINE2");
 }
 
+// A path naming the netmail directory or another area's base in another spelling: a box names
+// both, and the form stays open until the path is changed.
+TEST_F(AreaForm, TakenBasesKeepTheFormOpen) {
+  Config().record.SetByte(cfg::NetmailType, 1);
+  Config().record.SetText(cfg::NetmailPath, dir / "netmail/");
+  dir.Write("netmail/1.MSG", "x");
+  dir.Write("echo/other.SQD", "x");
+  AddArea("OTHER", 1, 2, (dir / "echo/other").c_str());
+  const uint16_t nr = AddArea("MINE", 1, 1, (dir / "echo/mine/").c_str());
+  Down(9), Type(dir / "netmail/."), Keys({kEsc});
+  Keys({kEsc});  // closes the box
+  Up(1), Keys({kEnter}), Down(1), Type(dir / "echo/./other"), Keys({kEsc});  // now Squish
+  Keys({kEsc});
+  Type(dir / "echo/mine2"), Keys({kEsc});
+  AreaEdit(nr);
+  EXPECT_TRUE(Saw("Fido path refused: its base " + UpperText(dir / "netmail/")));  // the field made it whole
+  EXPECT_TRUE(Saw("is also the netmail directory " + (dir / "netmail/")));
+  EXPECT_TRUE(Saw("is also the base of area OTHER"));
+  AreaRecord a;
+  AreaRead(nr, a);
+  EXPECT_EQ(a.Text(area::FidoPath), UpperText(dir / "echo/mine2"));
+  EXPECT_EQ(a.Byte(area::FidoBaseType), 2);
+}
+
 // Two names with one index key are two names: the second is no duplicate of the first.
 TEST_F(AreaForm, NameWithTheSameKeyIsNoDuplicate) {
   ASSERT_EQ(AreaNameKey("ECHO.2151817"), AreaNameKey("ECHO.10002009"));

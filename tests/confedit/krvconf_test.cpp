@@ -126,6 +126,20 @@ TEST_F(KrvconfDemo, ShowMatchesTheGoldenFileAndChangesNothing) {
   EXPECT_EQ(written, text);
 }
 
+// Links planted at the work files of the exports and of SHOW's file are removed, never written
+// through: the file they point at stays as it was.
+TEST_F(KrvconfDemo, PlantedLinksAreNeverWrittenThrough) {
+  demo.Write("decoy", "precious");
+  for (const char* work : {"AREAS.BBS.$$$", "SQUISH.CFG.$$$", "dump.txt.$$$"})
+    std::filesystem::create_symlink(demo / "decoy", demo / work);
+  EXPECT_EQ(RunIn(demo, KRVCONF " EXPORT_AREAS").exitCode, 0);
+  EXPECT_EQ(RunIn(demo, KRVCONF " EXPORT_SQUISH").exitCode, 0);
+  EXPECT_EQ(Show(" dump.txt"), "");
+  EXPECT_EQ(demo.Read("decoy"), "precious");
+  EXPECT_NE(demo.Read("AREAS.BBS").find("FIDO.SYSOP"), std::string::npos);
+  EXPECT_NE(demo.Read("dump.txt").find("SystemPath"), std::string::npos);
+}
+
 TEST_F(KrvconfDemo, ExportsFromTheCommandLine) {
   Outcome r = RunIn(demo, KRVCONF " EXPORT_AREAS");
   EXPECT_EQ(r.exitCode, 0);

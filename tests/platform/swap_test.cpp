@@ -1,5 +1,7 @@
 #include "platform/swap.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hostfile.h"
 #include "tests/support/tempdir.h"
 
 namespace korv {
@@ -115,6 +118,27 @@ TEST(Swap, ASwapNeverReachesOutsideItsDirectory) {
   EXPECT_FALSE(SwapCommit(t / "X.$$S", {{t / "A.NEW", other / "A", ""}}, f));
   EXPECT_EQ(other.Read("A"), "elsewhere");
   EXPECT_FALSE(t.Exists("X.$$S"));
+}
+
+// Whatever has a work file's name (a stale file, a link planted there, a dangling link) is
+// removed, never written through; the file the link pointed at stays as it was.
+TEST(Swap, WorkFilesNeverFollowAPlantedLink) {
+  TempDir t;
+  t.Write("victim", "precious");
+  for (const char* link : {"OUT.TXT.$$$", "NEW.$$$"}) std::filesystem::create_symlink(t / "victim", t / link);
+  std::filesystem::create_symlink(t / "nowhere", t / "DANGLING.$$$");
+  ASSERT_TRUE(WriteFileWhole(t / "OUT.TXT", "report"));
+  EXPECT_EQ(t.Read("OUT.TXT"), "report");
+  for (const char* name : {"NEW.$$$", "DANGLING.$$$"}) {
+    int fd = CreateFile(t / name, CreateMode::Replace);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_TRUE(WriteAll(fd, "work", 4));
+    close(fd);
+    EXPECT_FALSE(std::filesystem::is_symlink(t / name)) << name;
+  }
+  EXPECT_EQ(t.Read("victim"), "precious");
+  EXPECT_FALSE(t.Exists("nowhere"));
+  EXPECT_EQ(CreateFile(t / "NEW.$$$", CreateMode::Exclusive), -1);
 }
 
 }  // namespace

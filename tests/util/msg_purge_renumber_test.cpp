@@ -71,6 +71,36 @@ TEST_F(MsgAreaTest, NothingToPurgeSavesZero) {
   EXPECT_NE(LogText().find("Old:    1 msgs New:    1 msgs Saves:   0% in ECHO"), std::string::npos);
 }
 
+// An echo area whose path names the netmail directory in another spelling never purges it; of
+// two areas on one base only the first in record order is purged; a path climbing out of the
+// current directory is left alone. Each skip is one log line naming both sides.
+TEST_F(MsgAreaTest, PurgeKeepsOffMailDirectoriesAndSharedBases) {
+  Config().record.SetByte(cfg::NetmailType, 1);
+  Config().record.SetText(cfg::NetmailPath, sys / "area/");
+  AreaTest::AddArea("NETMAIL.TWIN", 1, "area/.", 0, 3);
+  for (int n = 1; n <= 7; ++n) WriteMsg(std::to_string(n) + ".MSG", 1);
+  UtilPurgeAll(0x03FFFFFF);
+  EXPECT_EQ(Files().size(), 7u);
+  EXPECT_NE(LogText().find(" NETMAIL.TWIN skipped: its base " + (sys / "area/.") + " is also the netmail directory " +
+                           (sys / "area/")),
+            std::string::npos)
+      << LogText();
+
+  Config().record.SetByte(cfg::NetmailType, 2);
+  AreaTest::AddArea("SECOND", 1, "area//", 0, 1);
+  AreaRecord parent = NewArea("PARENT", 1, "", 0, 1);
+  parent.SetText(area::FidoPath, "..");
+  AreaAppend(parent);
+  UtilPurgeAll(0x03FFFFFF);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"5.MSG", "6.MSG", "7.MSG"})) << "NETMAIL.TWIN's limit, not SECOND's";
+  const std::string log = LogText();
+  EXPECT_NE(log.find(" SECOND skipped: its base " + (sys / "area//") + " is also the base of area NETMAIL.TWIN (" +
+                     (sys / "area/.") + ")"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" PARENT skipped: its path .. climbs out of "), std::string::npos);
+}
+
 TEST(PurgeTime, CutOffInSixtyFourBits) {
   PurgeSetNow(1700000000);
   EXPECT_EQ(PurgeCutOff::ForAge(10).At(), 1700000000 - 864000);
