@@ -14,6 +14,7 @@
 #include "msgbase/msglastread.h"
 #include "msgbase/msgscan.h"
 #include "platform/hostfile.h"
+#include "platform/swap.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -48,16 +49,11 @@ bool WriteIntent(const std::string& hostDir, const Plan& plan) {
   for (const Rename& r : plan.renames) text += r.from + "\t" + r.to + "\n";
   if (plan.lastRead) text += "LASTREAD\t" + std::to_string(*plan.lastRead) + "\n";
   text += "END\n";
-  int fd = open((hostDir + kIntentFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = CreateFile(hostDir + kIntentFile, CreateMode::Replace);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, text.data(), text.size()) && FlushFd(fd);
   close(fd);
-  int dirFd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return ok;
+  return ok && FlushDirectoryOf(hostDir + kIntentFile);
 }
 
 // A *.MSG name (any letter case) of a number from 1 to 65535.
