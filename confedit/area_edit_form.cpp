@@ -151,11 +151,11 @@ void DefineFields(AreaBuffer& b) {
   FieldAddToggles(17, 15, b.moderated, "none|use", 0, rules), Row(15, "Moderated", 1118);
   FieldAddOne(17, 16, 50, b.moderator, Mask('$', 50)), Row(16, "Moderator", 1119);
   FieldAddToggles(17, 17, b.baseType, "none|msg|squish|jam", 0, rules), Row(17, "Fido base", 1120);
-  FieldAddLongOne(17, 18, 79, 60, b.path, Mask('@', 79), BasePathCheck(b.baseType)), Row(18, "Fido path", 1121);
+  FieldAddLongOne(17, 18, 79, 60, b.path, PathMask(79), BasePathCheck(b.baseType)), Row(18, "Fido path", 1121);
   FieldAddOne(17, 19, 5, b.age, "%%%%%"), Row(19, "Fido age", 1122);
   FieldAddOne(17, 20, 5, b.limit, "%%%%%"), Row(20, "Fido limit", 1123);
   FieldAddToggles(17, 21, b.decode, "no|on import", 0, rules), Row(21, "Decode files", 1127);
-  FieldAddLongOne(17, 22, 79, 60, b.files, Mask('@', 79)), Row(22, "Files path", 1128);
+  FieldAddLongOne(17, 22, 79, 60, b.files, PathMask(79), PathCase), Row(22, "Files path", 1128);
   ApplyRules(b);
   FormDraw();
 }

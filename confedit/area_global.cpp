@@ -1,5 +1,6 @@
 #include "confedit/area_global.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,19 +34,48 @@ namespace {
 using Areas = std::vector<uint16_t>;
 // Changes one area in place; false when it is to stay as it was (not written).
 using AreaChange = std::function<bool(AreaRecord&)>;
-using NumberedAreaChange = std::function<bool(uint16_t nr, AreaRecord&)>;
+// Runs for an area about to be written, with its record as it was.
+using BeforeWrite = std::function<void(uint16_t nr, const AreaRecord& old)>;
 
-// Every area read, changed and written back under the wait box (none for an empty text).
-void Update(const Areas& areas, std::string_view waitText, const NumberedAreaChange& change) {
-  if (!waitText.empty()) WaitBoxOpen(waitText);
-  AreaRecord rec;
-  for (uint16_t nr : areas)
-    if (AreaRead(nr, rec) && change(nr, rec)) AreaWrite(nr, rec);
-  if (!waitText.empty()) AreaRestore();
+// The record after the change; nullopt when the change leaves it as it was.
+std::optional<AreaRecord> Changed(const AreaRecord& rec, const AreaChange& change) {
+  AreaRecord now = rec;
+  if (!change(now) || std::ranges::equal(now.Span(), rec.Span())) return std::nullopt;
+  return now;
 }
 
-void Update(const Areas& areas, std::string_view waitText, const AreaChange& change) {
-  Update(areas, waitText, [&change](uint16_t, AreaRecord& r) { return change(r); });
+uint32_t CountChanged(const Areas& areas, const AreaChange& change) {
+  uint32_t n = 0;
+  AreaRecord rec;
+  for (uint16_t nr : areas) n += AreaRead(nr, rec) && Changed(rec, change);
+  return n;
+}
+
+// The sysop sees how many tagged areas a change alters and agrees before anything is written.
+bool Agreed(uint32_t changing, size_t tagged) {
+  const std::string of = std::to_string(changing) + " of the " + std::to_string(tagged) + " tagged areas";
+  if (changing == 0) {
+    MessageShow("None of the " + std::to_string(tagged) + " tagged areas would change");
+    return false;
+  }
+  return MenuYesNo(20, 10, "Change " + of + "?") == kMenuFirst;
+}
+
+// Writes the change into every tagged area it alters, once the sysop agreed; how many changed.
+uint32_t Update(const Areas& areas, std::string_view waitText, const AreaChange& change, const BeforeWrite& before = {}) {
+  if (!Agreed(CountChanged(areas, change), areas.size())) return 0;
+  if (!waitText.empty()) WaitBoxOpen(waitText);
+  uint32_t written = 0;
+  AreaRecord rec;
+  for (uint16_t nr : areas) {
+    if (!AreaRead(nr, rec)) continue;
+    const std::optional<AreaRecord> now = Changed(rec, change);
+    if (!now) continue;
+    if (before) before(nr, rec);
+    written += AreaWrite(nr, *now);
+  }
+  if (!waitText.empty()) AreaRestore();
+  return written;
 }
 
 // A menu of entries; the entry chosen from 0, or -1 on Esc.
@@ -127,7 +157,7 @@ bool AskText(int column, int row, int width, int height, std::string_view prompt
   FormClear();
   FieldDefineOne(1, fieldColumn, fieldRow, int(text.size()), 1, 1, text, mask);
   FieldHelpSet(1, topic);
-  FieldEditCurrent({});
+  FieldEditCurrentTyped({});
   const bool accepted = KeyCurrentCode() != key::kEsc;
   AreaRestore();
   FormPop();
@@ -194,13 +224,15 @@ void ChangeBaseType(const Areas& areas) {
   std::optional<BaseFileGuard> guard;
   if (type == 0 && AskDeleteFiles()) guard.emplace();
   DeleteProblems problems;
-  Update(areas, "Updating Area Records with new area type", [&](uint16_t nr, AreaRecord& r) {
-    if (guard) problems.Add(guard->Delete(nr, r, BaseFileSet::TypeChange));
+  const auto deleteFiles = [&](uint16_t nr, const AreaRecord& old) {
+    if (guard) problems.Add(guard->Delete(nr, old, BaseFileSet::TypeChange));
+  };
+  Update(areas, "Updating Area Records with new area type", [type](AreaRecord& r) {
     r.SetByte(area::FidoBaseType, uint8_t(type));
     const std::string path = PathForType(r.Text(area::FidoPath), uint8_t(type));
     if (path != TrimRight(r.Text(area::FidoPath)) && path.size() <= area::FidoPath.max) r.SetText(area::FidoPath, path);
     return true;
-  });
+  }, deleteFiles);
   problems.Show();
 }
 
@@ -219,15 +251,19 @@ void ChangeDirectories(const Areas& areas) {
   FormRun();
   AreaRestore();
   FormPop();
-  search = UpperText(TrimRight(search));
-  replace = UpperText(TrimRight(replace));
+  search = TrimRight(search);
+  replace = TrimRight(replace);
+  // A host path is compared and replaced as typed; a DOS path keeps the upper-case rule.
+  for (std::string* s : {&search, &replace})
+    if (IsDosForm(*s)) *s = UpperText(*s);
   if (search.empty() || replace.empty()) return MessageShow("You cannot search and replace nothing!");
-  Update(areas, "Updating Area Records with new area path", [&](AreaRecord& r) {
+  const uint32_t changed = Update(areas, "Updating Area Records with new area path", [&](AreaRecord& r) {
     const std::string path = r.Text(area::FidoPath);
     if (path.compare(0, search.size(), search) != 0) return false;
     r.SetText(area::FidoPath, (replace + path.substr(search.size())).substr(0, area::FidoPath.max));
     return true;
   });
+  if (changed) MessageShow(std::to_string(changed) + (changed == 1 ? " area" : " areas") + " changed");
 }
 
 }  // namespace

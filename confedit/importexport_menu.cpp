@@ -7,6 +7,7 @@
 #include "confedit/area_export.h"
 #include "confedit/area_import.h"
 #include "confedit/groupset_edit.h"
+#include "confedit/screen_fields.h"
 #include "core/text.h"
 #include "platform/cp437.h"
 #include "platform/hostfile.h"
@@ -27,43 +28,20 @@ namespace korv::confedit {
 
 namespace {
 
-constexpr int kNameLength = 79;
-
 // The name typed, trailing blanks removed; empty on Esc. An import's file must exist.
 std::optional<std::string> FileNameDialog(bool import, const std::string& defaultName) {
-  std::string value = defaultName;
-  value.resize(kNameLength, ' ');
-  KeyHelpSave();
-  KeyHelpShow(" ^Esc~ abort  ^Enter~ accept  ^Ctrl-End~ clear rest of field");
-  AreaSave(9, 17, 64, 6);
-  BoxOpen(role::kWindow, frame::kSingle, 9, 17, 64, 6);
-  WriteAt(11, 18, import ? "Filename and path of file to import" : "Filename and path of file to export");
-  FormPush();
-  FormClear();
-  FieldDefineLongOne(1, 11, 20, kNameLength, 60, 0, 0, value, std::string(kNameLength, '@'), [import](std::string& v) {
-    if (!import || PathExists(TrimRight(v))) return true;
-    MessageShow("File does not exist");
-    return false;
-  });
-  FieldHelpSet(1, 1501);
-  FormDraw();
-  FieldEditCurrent(KeySet{});
-  const bool entered = KeyCurrentCode() != key::kEsc;
-  FormPop();
-  AreaRestore();
-  KeyHelpRestore();
-  if (!entered) return std::nullopt;
-  return TrimRight(value);
+  return AskFileName({import ? "Filename and path of file to import" : "Filename and path of file to export",
+                      defaultName, import, false, 1501});
 }
 
-// Repeats until at least one group is chosen.
-GroupSet ChooseGroups(uint32_t startField, const char* emptyText) {
+// The groups the new areas join; nullopt when the dialog was left without one (the import is
+// cancelled then).
+std::optional<GroupSet> ChooseGroups(uint32_t startField, const char* emptyText) {
   GroupSet set = Config().record.Dword(startField) & kAllGroups;
-  for (;;) {
-    GroupSetEdit(set, "Add areas to these groups", emptyText, 1502, 1503);
-    if (set != 0) return set;
-    MessageShow("Areas must be in at least 1 group!");
-  }
+  GroupSetEdit(set, "Add areas to these groups", emptyText, 1502, 1503);
+  if (set != 0) return set;
+  MessageShow("Areas must be in at least 1 group!");
+  return std::nullopt;
 }
 
 bool EscPressed() {
@@ -136,24 +114,27 @@ void WithWaitBox(const char* text, Fn fn) {
 void RunAreasBbsImport() {
   auto name = FileNameDialog(true, "AREAS.BBS");
   if (!name) return;
-  const GroupSet groups = ChooseGroups(cfg::FidoDefaultGroups, "<connect to NO Groups>");
+  const std::optional<GroupSet> groups = ChooseGroups(cfg::FidoDefaultGroups, "<connect to NO Groups>");
+  if (!groups) return;
   ResultListView view(*name);
-  if (ImportAreasBbs(*name, groups, view)) view.Scroll();
+  if (ImportAreasBbs(*name, *groups, view)) view.Scroll();
 }
 
 void RunNewsgroupsImport() {
   auto name = FileNameDialog(true, "WAFFLE\\USENET");
   if (!name) return;
-  const GroupSet groups = ChooseGroups(cfg::UucpDefaultGroups, "<connect to NO groups>");
+  const std::optional<GroupSet> groups = ChooseGroups(cfg::UucpDefaultGroups, "<connect to NO groups>");
+  if (!groups) return;
   BoxView view;
-  ImportNewsgroups(*name, groups, view);
+  ImportNewsgroups(*name, *groups, view);
 }
 
 void RunSquishImport() {
   auto name = FileNameDialog(true, "SQUISH.CFG");
   if (!name) return;
-  const GroupSet groups = ChooseGroups(cfg::FidoDefaultGroups, "<Connect to No Groups>");
-  WithWaitBox("Importing areas, please wait...", [&](BoxView& view) { ImportSquishConfig(*name, groups, view); });
+  const std::optional<GroupSet> groups = ChooseGroups(cfg::FidoDefaultGroups, "<Connect to No Groups>");
+  if (!groups) return;
+  WithWaitBox("Importing areas, please wait...", [&](BoxView& view) { ImportSquishConfig(*name, *groups, view); });
 }
 
 using SimpleImport = bool (*)(const std::string&, ImportView&);

@@ -4,6 +4,7 @@
 
 #include "confedit/list_edit_chain.h"
 #include "core/ftnaddress.h"
+#include "confedit/screen_fields.h"
 #include "core/text.h"
 #include "platform/hostfile.h"
 #include "platform/textfile.h"
@@ -22,31 +23,10 @@ namespace korv::confedit {
 
 namespace {
 
-constexpr int kNameLength = 79;
-
 std::optional<std::string> AskFile(ListKind kind) {
-  std::string value(kNameLength, ' ');
-  FormPush();
-  KeyHelpSave();
-  KeyHelpShow(" ^Esc~ abort  ^Enter~ accept  ^Ctrl-End~ clear rest of field");
-  AreaSave(9, 17, 64, 6);
-  BoxOpen(role::kFrameActive, frame::kDouble, 9, 17, 64, 6);
-  WriteAt(11, 18, kind == kFidoMember ? "Path+Filename of the Fido list to import" : "Path+Filename of the UUCP list to import");
-  FormClear();
-  FieldDefineLongOne(1, 11, 20, kNameLength, 60, 0, 0, value, std::string(kNameLength, '@'), [](std::string& v) {
-    if (PathExists(TrimRight(v))) return true;
-    MessageShow("File does not exist");
-    return false;
-  });
-  FieldHelpSet(1, kind == kFidoMember ? 4017 : 4018);
-  FormDraw();
-  FieldEditCurrent({});
-  const bool entered = KeyCurrentCode() != key::kEsc;
-  AreaRestore();
-  KeyHelpRestore();
-  FormPop();
-  if (!entered) return std::nullopt;
-  return TrimRight(value);
+  const bool fido = kind == kFidoMember;
+  return AskFileName({fido ? "Path+Filename of the Fido list to import" : "Path+Filename of the UUCP list to import", "",
+                      true, true, uint16_t(fido ? 4017 : 4018)});
 }
 
 // The line without its comment, tabs as blanks, blanks around it removed.

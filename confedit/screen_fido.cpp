@@ -111,7 +111,7 @@ void FidoMessageBasesScreen() {
   };
   auto path = [&](int row, const char* label, TextField f, uint16_t help, FieldCheck check) {
     w.Label(row, label);
-    FieldAddLongOne(c, row, 79, 50, s.Text(f), Mask('@', 79), std::move(check));
+    FieldAddLongOne(c, row, 79, 50, s.Text(f), PathMask(79), std::move(check));
     FieldHelpSet(0, help);
   };
   std::string keepNumber = Padded(std::to_string(rec.Word(DefaultKeepNumber)), 5);

@@ -2,11 +2,17 @@
 
 #include "core/filenames.h"
 #include "core/text.h"
+#include "platform/hostfile.h"
+#include "platform/hostpath.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
+#include "ui/dialogs.h"
 #include "ui/fieldcheck.h"
 #include "ui/form.h"
 #include "ui/frames.h"
+#include "ui/keyboard.h"
+#include "ui/keyhelp.h"
+#include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/write.h"
 
@@ -48,6 +54,13 @@ std::string Padded(std::string_view s, size_t length) {
 
 std::string Mask(char c, size_t length) { return std::string(length, c); }
 
+std::string PathMask(size_t length) { return Mask('$', length); }
+
+bool PathCase(std::string& value) {
+  if (IsDosForm(Trim(value))) value = UpperText(value);
+  return true;
+}
+
 bool ReadNumber(const std::string& value, int64_t min, int64_t max, int64_t& out) {
   return NumberRead(Trim(value), min, max, out);
 }
@@ -68,6 +81,38 @@ FieldCheck BasePathCheck(const uint8_t& type) {
     value = Padded(path, value.size());
     return true;
   };
+}
+
+std::optional<std::string> AskFileName(const FileNameAsk& ask) {
+  constexpr int kNameLength = 79;
+  std::string value = ask.defaultName;
+  value.resize(kNameLength, ' ');
+  KeyHelpBars& bars = KeyHelpStandard();
+  const std::string savedBar = bars.fieldEdit;
+  bars.fieldEdit = " ^Esc~ abort  ^Enter~ accept  ^Ctrl-End~ clear rest of field";
+  KeyHelpSave();
+  KeyHelpShow(bars.fieldEdit);
+  AreaSave(9, 17, 64, 6);
+  BoxOpen(ask.doubleFrame ? role::kFrameActive : role::kWindow, ask.doubleFrame ? frame::kDouble : frame::kSingle, 9, 17, 64, 6);
+  WriteAt(11, 18, ask.title);
+  FormPush();
+  FormClear();
+  FieldDefineLongOne(1, 11, 20, kNameLength, 60, 0, 0, value, PathMask(kNameLength), [&ask](std::string& v) {
+    PathCase(v);
+    if (!ask.mustExist || PathExists(TrimRight(v))) return true;
+    MessageShow("File does not exist");
+    return false;
+  });
+  FieldHelpSet(1, ask.topic);
+  FormDraw();
+  FieldEditCurrentTyped({});
+  const bool entered = KeyCurrentCode() != key::kEsc;
+  FormPop();
+  AreaRestore();
+  KeyHelpRestore();
+  bars.fieldEdit = savedBar;
+  if (!entered) return std::nullopt;
+  return TrimRight(value);
 }
 
 FormWindow::FormWindow(int column, int row, int width, int height, int labelColumn, int fieldColumn)

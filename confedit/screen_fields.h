@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/bytes.h"
@@ -43,17 +44,35 @@ class ScreenFields {
 std::string Padded(std::string_view s, size_t length);
 // One mask character for every position.
 std::string Mask(char c, size_t length);
+// A path field's mask: the text kept as typed (a host path keeps its case; PathCase below
+// upper-cases a DOS path when the field is left).
+std::string PathMask(size_t length);
 
 // A whole number in min..max from the field's text (blanks around it allowed).
 bool ReadNumber(const std::string& value, int64_t min, int64_t max, int64_t& out);
 // Writes the number back into the buffer, left-aligned and padded (cut to the buffer).
 void ShowNumber(std::string& value, int64_t n);
 
+// A path as stored: a DOS path (a drive, or "\" without "/") upper-cased, a host path as typed.
+bool PathCase(std::string& value);
 // The directory check: normalised, ended with a separator, padded again. A result longer
 // than the field keeps the text as typed rather than cutting the path.
 bool DirectoryCheck(std::string& value);
 // The directory check, then the trailing separator removed unless the type is *.MSG (1).
 FieldCheck BasePathCheck(const uint8_t& type);
+
+// The one-field dialog for a file name: a box at the bottom of the screen with its title, the
+// field starting with defaultName (typing first replaces it), the dialog's own key bar. An
+// existing file is required when mustExist. The name typed, trailing blanks removed; nullopt
+// on Esc.
+struct FileNameAsk {
+  std::string title;
+  std::string defaultName;
+  bool mustExist = false;
+  bool doubleFrame = false;
+  uint16_t topic = 0;
+};
+std::optional<std::string> AskFileName(const FileNameAsk& ask);
 
 // A framed window for a form; the label and field columns given once for its rows.
 class FormWindow {

@@ -96,7 +96,7 @@ void AreafixDialog(ConfigRecord& rec, int i) {
     FieldAddToggles(c, 8, s.Byte(b + afw::Unconditional), "no|yes", 0);
     FieldHelpSet(0, 4102);
     w.Label(9, "Arealist path");
-    FieldAddOne(c, 9, 50, s.Text(At(b, afw::AreaListPath)), Mask('@', 50));
+    FieldAddCheckOne(c, 9, 50, s.Text(At(b, afw::AreaListPath)), PathMask(50), PathCase);
     FieldHelpSet(0, 4103);
     w.Label(10, "Arealist type");
     FieldAddToggles(c, 10, s.Byte(b + afw::AreaListType), "areas.bbs|name-list", 0);
@@ -131,7 +131,7 @@ void NewsfixDialog(ConfigRecord& rec, int i) {
     FieldAddOne(34, 7, 10, s.Text(At(b, nfw::UplinkName)), Mask('$', 10));
     FieldHelpSet(0, 4150);
     w.Label(8, "Newsgroups listing path");
-    FieldAddLongOne(34, 8, 49, 40, s.Text(At(b, nfw::NewsgroupsListPath)), Mask('@', 49));
+    FieldAddLongOne(34, 8, 49, 40, s.Text(At(b, nfw::NewsgroupsListPath)), PathMask(49), PathCase);
     FieldHelpSet(0, 4151);
     w.Label(9, "Group for created areas");
     FieldAddCheckOne(34, 9, 1, group, "@", GroupLetterCheck(groupBefore));

@@ -46,13 +46,13 @@ void PrivateMailScreen() {
   FieldAddToggles(c, 4, type, "none|msg|squish|jam", 0, switching);
   FieldHelpSet(0, 1600);
   w.Label(5, "Private mail path");
-  FieldAddLongOne(c, 5, 79, 42, s.Text(PrivateMailPath), Mask('@', 79), BasePathCheck(type));
+  FieldAddLongOne(c, 5, 79, 42, s.Text(PrivateMailPath), PathMask(79), BasePathCheck(type));
   FieldHelpSet(0, 1601);
   w.Label(6, "Decode files");
   FieldAddToggles(c, 6, decode, "no|on import", 0, switching);
   FieldHelpSet(0, 1604);
   w.Label(7, "Files path");
-  FieldAddLongOne(c, 7, 79, 42, s.Text(PrivateFilesPath), Mask('@', 79), DirectoryCheck);
+  FieldAddLongOne(c, 7, 79, 42, s.Text(PrivateFilesPath), PathMask(79), DirectoryCheck);
   FieldHelpSet(0, 1605);
   WriteAt(15, 9, "Search for");
   WriteAt(63, 9, "In");

@@ -50,7 +50,7 @@ void SystemSettingsScreen() {
   FieldAddOne(c, 4, 50, s.Text(SysopName), Mask('$', 50));
   FieldHelpSet(0, 1011);
   w.Label(5, "System path");
-  FieldAddLongOne(c, 5, 79, 52, s.Text(SystemPath), Mask('@', 79), DirectoryCheck);
+  FieldAddLongOne(c, 5, 79, 52, s.Text(SystemPath), PathMask(79), DirectoryCheck);
   FieldHelpSet(0, 1012);
   w.Label(6, "Areafix name");
   FieldAddOne(c, 6, 10, s.Text(AreafixName), Mask('$', 10));
@@ -73,16 +73,16 @@ void SystemSettingsScreen() {
   FieldAddToggles(c, 11, s.Byte(CacheTdbFiles), "off|on", 0);
   FieldHelpSet(0, 1016);
   w.Label(12, "Oversized path");
-  FieldAddLongOne(c, 12, 79, 52, s.Text(OversizedPath), Mask('@', 79), DirectoryCheck);
+  FieldAddLongOne(c, 12, 79, 52, s.Text(OversizedPath), PathMask(79), DirectoryCheck);
   FieldHelpSet(0, 1017);
   w.Label(13, "Log file path");
-  FieldAddLongOne(c, 13, 79, 52, s.Text(LogFileName), Mask('@', 79));
+  FieldAddLongOne(c, 13, 79, 52, s.Text(LogFileName), PathMask(79), PathCase);
   FieldHelpSet(0, 1018);
   w.Label(14, "Use swap file?");
   FieldAddToggles(c, 14, s.Byte(UseSwapFile), "off|on", 0);
   FieldHelpSet(0, 1610);
   w.Label(15, "Swap file path");
-  FieldAddLongOne(c, 15, 79, 52, s.Text(SwapFilePath), Mask('@', 79));
+  FieldAddLongOne(c, 15, 79, 52, s.Text(SwapFilePath), PathMask(79), PathCase);
   FieldHelpSet(0, 1611);
   w.Label(16, "Swap file size");
   // 0 and anything unreadable give the default of 2

@@ -126,7 +126,7 @@ void FieldEditCurrentTyped(const KeySet& exitKeys) {
   KeyRead();
   KeyPress k{KeyCurrentCode(), KeyCurrentChar()};
   if (k.code == key::kEnter || k.code == key::kEsc) return;  // the value stands, or is left
-  form::Edit(index, k.code == 0 ? std::optional<KeyPress>(k) : std::nullopt, exitKeys);
+  form::Edit(index, k, exitKeys);  // a character replaces the value, any other key edits it
 }
 
 }  // namespace korv

@@ -41,34 +41,38 @@ TEST_F(AreaGlobal, EachChangeOnTaggedAreasOnly) {
   };
   const Change net = Byt("AreaType", area::AreaType, 1);
   const std::vector<Case> cases = {
-      {"area type", [](AreaGlobal& t) { t.Keys({kEnter, kDown, kEnter}); }, {{net}, {net}}},
-      {"origin AKA, swapped", [](AreaGlobal& t) { t.Down(1), t.Keys({kEnter, kCtrlEnd, kEnter, kEnter}); },
+      {"area type", [](AreaGlobal& t) { t.Keys({kEnter, kDown, kEnter, kEnter}); }, {{net}, {net}}},
+      {"origin AKA, swapped", [](AreaGlobal& t) { t.Down(1), t.Keys({kEnter, kCtrlEnd, kEnter, kEnter, kEnter}); },
        {{Byt("OriginAka", area::OriginAka, 2), {"SeenBy", area::SeenByAkas, AkaBytes({2})}},
         {Byt("OriginAka", area::OriginAka, 2), {"SeenBy", area::SeenByAkas, AkaBytes({2})}}}},
-      {"origin AKA, kept", [](AreaGlobal& t) { t.Down(1), t.Keys({kEnter, kCtrlEnd, kEnter, kDown, kEnter}); },
+      {"origin AKA, kept", [](AreaGlobal& t) { t.Down(1), t.Keys({kEnter, kCtrlEnd, kEnter, kDown, kEnter, kEnter}); },
        {{Byt("OriginAka", area::OriginAka, 2), {"SeenBy", area::SeenByAkas, AkaBytes({1, 2})}},
         {Byt("OriginAka", area::OriginAka, 2), {"SeenBy", area::SeenByAkas, AkaBytes({1, 2})}}}},
       {"origin AKA, back to the list", [](AreaGlobal& t) { t.Down(1), t.Keys({kEnter, kCtrlEnd, kEnter, kDown, kDown, kEnter}); }, {}},
-      {"SEEN-BY list", [](AreaGlobal& t) { t.Down(2), t.Keys({kEnter, kEnter, kIns, kCtrlEnd, kEnter, kEsc, kEnter}); },
+      {"SEEN-BY list", [](AreaGlobal& t) { t.Down(2), t.Keys({kEnter, kEnter, kIns, kCtrlEnd, kEnter, kEsc, kEnter, kEnter}); },
        {{{"SeenBy", area::SeenByAkas, AkaBytes({1, 3})}}, {{"SeenBy", area::SeenByAkas, AkaBytes({1, 3})}}}},
       {"SEEN-BY list, not sure", [](AreaGlobal& t) { t.Down(2), t.Keys({kEnter, kEnter, kIns, kEnter, kEsc, kDown, kEnter}); }, {}},
-      {"custom origin", [](AreaGlobal& t) { t.Down(3), t.Keys({kEnter}), t.Type("Global origin"); },
+      {"custom origin", [](AreaGlobal& t) { t.Down(3), t.Keys({kEnter}), t.Type("Global origin"), t.Keys({kEnter}); },
        {{Txt("CustomOrigin", area::CustomOrigin, "Global origin")}, {Txt("CustomOrigin", area::CustomOrigin, "Global origin")}}},
       {"custom origin, Esc", [](AreaGlobal& t) { t.Down(3), t.Keys({kEnter}), t.Chars("Not taken"), t.Keys({kEsc}); }, {}},
-      {"default origin", [](AreaGlobal& t) { t.Down(4), t.Keys({kEnter, kEnter}); },
+      {"default origin", [](AreaGlobal& t) { t.Down(4), t.Keys({kEnter, kEnter, kEnter}); },
        {{Byt("OriginChoice", area::OriginChoice, 0)}, {Byt("OriginChoice", area::OriginChoice, 0)}}},
-      {"age", [](AreaGlobal& t) { t.Down(5), t.Keys({kEnter, kCtrlY}), t.Type("30"); },
+      {"age", [](AreaGlobal& t) { t.Down(5), t.Keys({kEnter}), t.Type("30"), t.Keys({kEnter}); },
        {{Wrd("FidoAge", area::FidoAge, 30)}, {Wrd("FidoAge", area::FidoAge, 30)}}},
       {"age unreadable", [](AreaGlobal& t) { t.Down(5), t.Keys({kEnter, kCtrlY}), t.Type("1-2"), t.Keys({kEsc}); }, {}},
       {"age 99999 does not wrap", [](AreaGlobal& t) { t.Down(5), t.Keys({kEnter, kCtrlY}), t.Type("99999"), t.Keys({kEsc}); }, {}},
-      {"limit", [](AreaGlobal& t) { t.Down(6), t.Keys({kEnter, kCtrlY}), t.Type("900"); },
+      {"limit", [](AreaGlobal& t) { t.Down(6), t.Keys({kEnter}), t.Type("900"), t.Keys({kEnter}); },
        {{Wrd("FidoLimit", area::FidoLimit, 900)}, {Wrd("FidoLimit", area::FidoLimit, 900)}}},
-      {"base type Squish: a *.MSG path loses its separator", [](AreaGlobal& t) { t.Down(7), t.Keys({kEnter, kDown, kDown, kEnter}); },
+      {"base type Squish: a *.MSG path loses its separator", [](AreaGlobal& t) { t.Down(7), t.Keys({kEnter, kDown, kDown, kEnter, kEnter}); },
        {{Byt("FidoBaseType", area::FidoBaseType, 2), Txt("FidoPath", area::FidoPath, "/BASES/MSG")}, {}}},
-      {"base type *.MSG: a Squish path gains one", [](AreaGlobal& t) { t.Down(7), t.Keys({kEnter, kDown, kEnter}); },
+      {"base type *.MSG: a Squish path gains one", [](AreaGlobal& t) { t.Down(7), t.Keys({kEnter, kDown, kEnter, kEnter}); },
        {{}, {Byt("FidoBaseType", area::FidoBaseType, 1), Txt("FidoPath", area::FidoPath, "/BASES/SQ/")}}},
-      {"directories", [](AreaGlobal& t) { t.Down(8), t.Keys({kEnter}), t.Type("/bases/"), t.Keys({kDown}), t.Type("/new/"), t.Keys({kEsc}); },
-       {{Txt("FidoPath", area::FidoPath, "/NEW/MSG/")}, {Txt("FidoPath", area::FidoPath, "/NEW/SQ")}}},
+      {"directories: a host path as typed",
+       [](AreaGlobal& t) { t.Down(8), t.Keys({kEnter}), t.Type("/BASES/"), t.Keys({kDown}), t.Type("/new/"), t.Keys({kEsc, kEnter, kEsc}); },
+       {{Txt("FidoPath", area::FidoPath, "/new/MSG/")}, {Txt("FidoPath", area::FidoPath, "/new/SQ")}}},
+      {"directories: a host path of another case matches nothing",
+       [](AreaGlobal& t) { t.Down(8), t.Keys({kEnter}), t.Type("/bases/"), t.Keys({kDown}), t.Type("/new/"), t.Keys({kEsc, kEsc}); }, {}},
+      {"directories, answered No", [](AreaGlobal& t) { t.Down(8), t.Keys({kEnter}), t.Type("/BASES/"), t.Keys({kDown}), t.Type("/new/"), t.Keys({kEsc, kDown, kEnter}); }, {}},
       {"directories, nothing to search", [](AreaGlobal& t) { t.Down(8), t.Keys({kEnter, kDown}), t.Type("/new/"), t.Keys({kEsc, kEsc}); }, {}},
   };
   for (const Case& c : cases) {
@@ -98,6 +102,28 @@ TEST_F(AreaGlobal, Messages) {
   Down(8), Keys({kEnter, kEsc, kEsc});
   AreaGlobalChanges(tagged);
   EXPECT_TRUE(Saw("You cannot search and replace nothing!"));
+  Down(8), Keys({kEnter}), Type("/BASES/"), Keys({kDown}), Type("/new/"), Keys({kEsc, kEnter, kEsc});
+  AreaGlobalChanges(tagged);
+  EXPECT_TRUE(Saw("Change 2 of the 2 tagged areas?"));
+  EXPECT_TRUE(Saw("2 areas changed"));
+  Down(8), Keys({kEnter}), Type("/BASES/"), Keys({kDown}), Type("/new/"), Keys({kEsc, kEsc});
+  AreaGlobalChanges(tagged);
+  EXPECT_TRUE(Saw("None of the 2 tagged areas would change"));
+}
+
+// A one-field dialog edits its old value as the form does: typing replaces it, an editing key
+// first keeps it.
+TEST_F(AreaGlobal, OneFieldDialogsReplaceTheOldValueWhenTyping) {
+  Build();
+  Down(6), Keys({kEnter}), Type("100"), Keys({kEnter});  // limit: 250 shown, 100 typed
+  AreaGlobalChanges(tagged);
+  AreaRecord a;
+  AreaRead(tagged[0], a);
+  EXPECT_EQ(a.Word(area::FidoLimit), 100);
+  Down(6), Keys({kEnter, KeyPress{key::kEnd, 0}}), Chars("0"), Keys({kEnter, kEnter});  // 250 edited into 2500
+  AreaGlobalChanges(tagged);
+  AreaRead(tagged[0], a);
+  EXPECT_EQ(a.Word(area::FidoLimit), 2500);
 }
 
 // "None" with files: the old base's files of the type-change set go; a stored type 4 names no
@@ -108,7 +134,7 @@ TEST_F(AreaGlobal, BaseTypeNoneDeletesTheOldFiles) {
     dir.Write(f, "x");
   const std::vector<uint16_t> areas = {AddArea("J", 1, 3, (dir / "jam/B").c_str()), AddArea("S", 1, 2, (dir / "sq/B").c_str()),
                                        AddArea("P", 1, 4, (dir / "t4/B").c_str())};
-  Keys({kDown}), Down(6), Keys({kEnter, kEnter, kEnter});  // "Change message base type", "None", files "Yes"
+  Keys({kDown}), Down(6), Keys({kEnter, kEnter, kEnter, kEnter});  // "Change message base type", "None", files "Yes", "Yes"
   AreaGlobalChanges(areas);
   std::vector<std::string> bases;  // the files in the base directories (the databases lie above them)
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {

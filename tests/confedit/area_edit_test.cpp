@@ -53,13 +53,13 @@ TEST_F(AreaForm, EachFieldChanged) {
        {Byt("Moderated", area::Moderated, 1), Txt("Moderator", area::Moderator, "Mod Name")}},
       {"Fido base", [](AreaForm& t) { t.Down(8), t.Keys({kEnter}); }, {Byt("FidoBaseType", area::FidoBaseType, 3)}},
       {"Fido path of a Squish base loses the separator", [](AreaForm& t) { t.Down(9), t.Type("/tmp/x/"); },
-       {Txt("FidoPath", area::FidoPath, "/TMP/X")}},
+       {Txt("FidoPath", area::FidoPath, "/tmp/x")}},
       {"Fido age", [](AreaForm& t) { t.Down(10), t.Type("12"); }, {Wrd("FidoAge", area::FidoAge, 12)}},
       {"Fido age 99999 does not wrap", [](AreaForm& t) { t.Down(10), t.Type("99999"); }, {Wrd("FidoAge", area::FidoAge, days)}},
       {"Fido age -1", [](AreaForm& t) { t.Down(10), t.Type("-1"); }, {Wrd("FidoAge", area::FidoAge, days)}},
       {"Fido limit", [](AreaForm& t) { t.Down(11), t.Type("500"); }, {Wrd("FidoLimit", area::FidoLimit, 500)}},
       {"Decode files opens the files path", [](AreaForm& t) { t.Down(12), t.Keys({kEnter, kDown}), t.Type("/files/"); },
-       {Byt("DecodeFiles", area::DecodeFiles, 1), Txt("FilesPath", area::FilesPath, "/FILES/")}},
+       {Byt("DecodeFiles", area::DecodeFiles, 1), Txt("FilesPath", area::FilesPath, "/files/")}},
   };
   for (const Case& c : cases) {
     const uint16_t nr = AddArea("FIDO.TEST");
@@ -134,12 +134,12 @@ TEST_F(AreaForm, TakenBasesKeepTheFormOpen) {
   Keys({kEsc});
   Type(dir / "echo/mine2"), Keys({kEsc});
   AreaEdit(nr);
-  EXPECT_TRUE(Saw("Fido path refused: its base " + UpperText(dir / "netmail/")));  // the field made it whole
+  EXPECT_TRUE(Saw("Fido path refused: its base " + (dir / "netmail/")));  // the field made it whole
   EXPECT_TRUE(Saw("is also the netmail directory " + (dir / "netmail/")));
   EXPECT_TRUE(Saw("is also the base of area OTHER"));
   AreaRecord a;
   AreaRead(nr, a);
-  EXPECT_EQ(a.Text(area::FidoPath), UpperText(dir / "echo/mine2"));
+  EXPECT_EQ(a.Text(area::FidoPath), dir / "echo/mine2");
   EXPECT_EQ(a.Byte(area::FidoBaseType), 2);
 }
 

@@ -38,14 +38,25 @@ TEST_F(ImportExportMenu, ExportWritesTheNamedFile) {
   Name(dir / "OUT.BBS");
   confedit::ImportExportMenu();
   EXPECT_TRUE(Shown("Filename and path of file to export"));
-  EXPECT_NE(dir.Read("OUT.BBS").find("\r\n; AREAS.BBS\r\n"), std::string::npos) << "the name field upper-cases; the host file is found whatever its case";
+  EXPECT_NE(dir.Read("OUT.BBS").find("\r\n; AREAS.BBS\r\n"), std::string::npos) << "a host path keeps its case";
 
   Down(9);
   Keys({kEnter});  // Export Squish like area config, into a directory that does not exist
   Name(dir / "none/SQUISH.CFG");
   Keys({kEsc});  // the box
   confedit::ImportExportMenu();
-  EXPECT_TRUE(Shown("Cannot open file " + UpperText(dir.path()) + "NONE/SQUISH.CFG"));
+  EXPECT_TRUE(Shown("Cannot open file " + dir.path() + "none/SQUISH.CFG"));
+}
+
+// The file name dialog starts with its default name: typing replaces it (a host path keeps its
+// case), and the dialog shows its own key bar.
+TEST_F(ImportExportMenu, TypedNameReplacesTheDefault) {
+  Down();
+  Keys({kEnter});  // Export AREAS.BBS file
+  Type(dir / "lower.bbs");
+  confedit::ImportExportMenu();
+  EXPECT_TRUE(dir.Exists("lower.bbs"));
+  EXPECT_TRUE(Shown("Esc abort  Enter accept  Ctrl-End clear rest of field"));
 }
 
 TEST_F(ImportExportMenu, AreasBbsImportAsksForAFileAndGroups) {
@@ -54,14 +65,19 @@ TEST_F(ImportExportMenu, AreasBbsImportAsksForAFileAndGroups) {
   Name(dir / "MISSING.BBS");
   Keys({kEsc});  // "File does not exist": the dialog stays
   Name(dir / "IN.BBS");
-  Keys({kEsc});  // no group chosen: the message, then the dialog again
+  Keys({kEsc});  // no group chosen: the message, and the import is cancelled
   Keys({kEsc});
-  Keys({kIns, kEnter, kEsc});  // add group A, leave
-  Keys({kEnter});  // leave the result list
   confedit::ImportExportMenu();
   EXPECT_TRUE(Shown("File does not exist"));
   EXPECT_TRUE(Shown("Areas must be in at least 1 group!"));
-  EXPECT_TRUE(Shown("Import " + UpperText(dir.path()) + "IN.BBS results"));
+  EXPECT_EQ(AreaCount(), 0u);
+
+  Keys({kEnter});  // Import AREAS.BBS file
+  Name(dir / "IN.BBS");
+  Keys({kIns, kEnter, kEsc});  // add group A, leave
+  Keys({kEnter});  // leave the result list
+  confedit::ImportExportMenu();
+  EXPECT_TRUE(Shown("Import " + dir.path() + "IN.BBS results"));
   EXPECT_TRUE(Shown("  Node 2:280/7 is not in the UserBase"));
   ASSERT_EQ(AreaCount(), 1u);
   AreaRecord a;

@@ -32,7 +32,7 @@ TEST_F(Screens, SystemSettings) {
   EXPECT_EQ(first.Text(5, 19, 15), "Drives to check");
   ExpectSaved({Txt("SysopName", SysopName, "New Sysop"), Byt("DupeChecking", DupeChecking, 0),
                Wrd("DupeChecks", DupeChecks, 16381), Byt("MaxOpenHandles", MaxOpenHandles, 200),
-               Txt("OversizedPath", OversizedPath, "/VAR/SPOOL/OVER/"), Byt("SwapFileSize", SwapFileSize, 2),
+               Txt("OversizedPath", OversizedPath, "/var/spool/over/"), Byt("SwapFileSize", SwapFileSize, 2),
                Byt("MinDiskFreeMb", MinDiskFreeMb, 0), Txt("DrivesToCheck", DrivesToCheck, "ACD")});
 }
 
@@ -87,8 +87,8 @@ TEST_F(Screens, FidoMessageBasesPathRuleAndSwitching) {
   EXPECT_FALSE(form::Enabled(7)) << "Files path follows Decode files (no)";
   EXPECT_TRUE(form::Enabled(9)) << "Badmail path follows Badmail type";
   EXPECT_FALSE(form::Enabled(11)) << "Dupemail path follows Dupemail type (none)";
-  ExpectSaved({Byt("AutoLink", AutoLink, 1), Txt("NetmailPath", NetmailPath, "/X/NET/"),
-               Byt("BadmailType", BadmailType, 2), Txt("BadmailPath", BadmailPath, "/X/BAD"),
+  ExpectSaved({Byt("AutoLink", AutoLink, 1), Txt("NetmailPath", NetmailPath, "/x/net/"),
+               Byt("BadmailType", BadmailType, 2), Txt("BadmailPath", BadmailPath, "/x/bad"),
                Wrd("DefaultKeepNumber", DefaultKeepNumber, 250), Wrd("DefaultKeepDays", DefaultKeepDays, 30)});
 }
 
@@ -161,7 +161,7 @@ TEST_F(Screens, PrivateMailNotUsedStaysEmpty) {
   Keys({kEsc});
   PrivateMailScreen();
   EXPECT_FALSE(form::Enabled(4)) << "Files path needs Decode files";
-  ExpectSaved({Byt("PrivateMailType", PrivateMailType, 2), Txt("PrivateMailPath", PrivateMailPath, "/X/PRIVATE"),
+  ExpectSaved({Byt("PrivateMailType", PrivateMailType, 2), Txt("PrivateMailPath", PrivateMailPath, "/x/private"),
                Txt("PrivateSearchTexts[1]", PrivateSearchText(1), "SPAM"),
                Byt("PrivateSearchFields[1]", PrivateSearchField(1), 2)});
 }
@@ -225,7 +225,7 @@ TEST_F(Screens, NewsfixForward) {
   NewsfixForwardingScreen();
   const uint32_t b = NewsfixForward(1);
   ExpectSaved({Txt("NewsfixForwards[1].UplinkName", {b + nfw::UplinkName.offset, 10}, "uplink"),
-               Txt("NewsfixForwards[1].NewsgroupsListPath", {b + nfw::NewsgroupsListPath.offset, 49}, "/NEWS/LIST"),
+               Txt("NewsfixForwards[1].NewsgroupsListPath", {b + nfw::NewsgroupsListPath.offset, 49}, "/news/list"),
                Byt("NewsfixForwards[1].Group", b + nfw::Group, 3)});
 }
 
