@@ -152,7 +152,14 @@ void AreaList::DeleteTagged(bool withFiles) {
 void AreaList::Delete(uint16_t current) {
   const bool tagged = ListTaggedCount() > 0;
   if (!tagged && current >= kListInfoKeys) return;
-  if (AskYesNo(tagged ? "Delete these areas?" : "Delete this area?", 911) != kMenuFirst) return;
+  // What is acted on stands beside the question: the area's name, or how many are tagged.
+  std::string question = "Delete these areas? (" + std::to_string(ListTaggedCount()) + " tagged)";
+  if (!tagged) {
+    AreaRecord rec;
+    AreaRead(keys_.Nr(current), rec);
+    question = "Delete this area? " + TrimRight(rec.Text(area::FidoName)).substr(0, 50);
+  }
+  if (AskYesNo(question, 911) != kMenuFirst) return;
   const bool withFiles = AskDeleteFiles();
   if (tagged) return DeleteTagged(withFiles);
   std::optional<BaseFileGuard> guard;

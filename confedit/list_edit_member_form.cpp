@@ -6,6 +6,7 @@
 #include "confedit/screen_fields.h"
 #include "core/ftnaddress.h"
 #include "core/text.h"
+#include "ui/fieldcheck.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
 #include "ui/form.h"
@@ -33,13 +34,6 @@ struct MemberBuffer {
   uint8_t access;
 };
 
-FieldCheck AddressCheck(MemberBuffer& b) {
-  return [&b](std::string& value) {
-    b.address = FtnStrToAddr(TrimRight(value));
-    value = Padded(FtnAddrToStr(b.address), 48);
-    return true;
-  };
-}
 
 // One field a row from the box's first inner row: the label, then the field.
 class Rows {
@@ -83,12 +77,12 @@ void DefineFields(uint8_t kind, MemberBuffer& b) {
     Rows r(7, 22, 17);
     r.Text("E-mail address", b.email, 4250);
     r.Text("Gateway user", b.name, 4251);
-    r.Text("Gateway AKA", b.addressText, 4252, AddressCheck(b));
+    r.Text("Gateway AKA", b.addressText, 4252, FieldCheckAddress("Gateway AKA", &b.address));
     return r.Access(b.access);
   }
   Rows r(12, 20, 17);
   if (kind == kFidoMember) {
-    r.Text("Address", b.addressText, 4020, AddressCheck(b));
+    r.Text("Address", b.addressText, 4020, FieldCheckAddress("Address", &b.address));
     r.Text("Name", b.name, 4021);
   } else {
     r.Text("Address", b.uucp, 4030);

@@ -24,12 +24,6 @@ std::string AddressText(const ConfigRecord& rec, uint32_t offset) {
   return FtnAddrToStr(GetAddress(rec.Span(), offset));
 }
 
-// The address as typed, written back in its canonical text.
-bool AddressCheck(std::string& v) {
-  v = Padded(FtnAddrToStr(FtnStrToAddr(Trim(v))), v.size());
-  return true;
-}
-
 // Runs a pick list of entries 1..count; Enter opens the entry's dialog and redraws its line.
 template <typename Line, typename Dialog>
 void EntryList(const char* title, uint16_t topic, int width, int count, Line line, Dialog dialog) {
@@ -67,7 +61,7 @@ void AkaDialog(ConfigRecord& rec, int i) {
   {
     FormWindow w(12, 7, 65, 4, 14, 27);
     w.Label(8, "Fido Address");
-    FieldAddCheckOne(27, 8, 48, address, Mask('$', 48), AddressCheck);
+    FieldAddCheckOne(27, 8, 48, address, Mask('$', 48), FieldCheckAddress("Fido Address"));
     FieldHelpSet(0, 1021);
     w.Label(9, "Pointnet");
     FieldAddCheckOne(27, 9, 5, pointNet, "%%%%%", FieldCheckNumber);
@@ -90,7 +84,7 @@ void AreafixDialog(ConfigRecord& rec, int i) {
     FormWindow w(8, 6, 68, 10, 10, 24);
     const int c = w.FieldColumn();
     w.Label(7, "Address");
-    FieldAddCheckOne(c, 7, 48, address, Mask('$', 48), AddressCheck);
+    FieldAddCheckOne(c, 7, 48, address, Mask('$', 48), FieldCheckAddress("Address"));
     FieldHelpSet(0, 4101);
     w.Label(8, "Unconditional");
     FieldAddToggles(c, 8, s.Byte(b + afw::Unconditional), "no|yes", 0);

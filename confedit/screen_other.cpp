@@ -5,6 +5,7 @@
 #include "confedit/screens.h"
 #include "core/ftnaddress.h"
 #include "core/text.h"
+#include "ui/fieldcheck.h"
 #include "ui/form.h"
 #include "ui/write.h"
 
@@ -119,7 +120,7 @@ void AdministratorScreen() {
   FieldAddOne(c, 9, 36, s.Text(AdminFidoName), Mask('$', 36));
   FieldHelpSet(0, 4401);
   w.Label(10, "Fido address");
-  FieldAddLongOne(c, 10, 48, 36, address, Mask('$', 48));
+  FieldAddLongOne(c, 10, 48, 36, address, Mask('$', 48), FieldCheckAddress("Fido address"));
   FieldHelpSet(0, 4402);
   w.Label(12, "E-mail address");
   FieldAddLongOne(c, 12, 255, 36, s.Text(AdminEmail), Mask('$', 255));

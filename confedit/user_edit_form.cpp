@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
+#include "ui/fieldcheck.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -90,13 +91,6 @@ struct UserBuffer {
   int subscribedField = 0, batchField = 0;
 };
 
-FieldCheck AddressCheck(UserBuffer& b) {
-  return [&b](std::string& value) {
-    b.address = FtnStrToAddr(TrimRight(value));
-    value = Padded(FtnAddrToStr(b.address), 48);
-    return true;
-  };
-}
 
 bool SmtpPathCheck(std::string& value) {
   value = Padded(DirectoryNormalise(Trim(value)), 79);
@@ -245,7 +239,7 @@ void DefineFields(UserBuffer& b, int top) {
   FormClear();
   Rows r(top);
   if (b.type == kFidoUser) {
-    AddChecked(r, "Address", b.addressText, AddressCheck(b), 1215);
+    AddChecked(r, "Address", b.addressText, FieldCheckAddress("Address", &b.address), 1215);
     AddText(r, "SysOp", b.sysop, 50, '$', 1216);
   }
   DefineCommon(r, b);

@@ -1,6 +1,7 @@
 #include "core/ftnaddress.h"
 
 #include <optional>
+#include <regex>
 
 #include "core/text.h"
 
@@ -77,6 +78,21 @@ void FtnFillAddress(const FtnAddress& source, FtnAddress& target) {
   if (target.net != 0) return;
   target.net = source.net;
   if (target.node == 0) target.node = source.node;
+}
+
+bool FtnIsAddressText(std::string_view text) {
+  static const std::regex form(R"(^(?:(\d+):)?(?:(\d+)/)?(\d+)(?:\.(\d+))?(?:@([^@\s]{1,25}))?$)");
+  const std::string trimmed = Trim(text);
+  std::smatch m;
+  if (!std::regex_match(trimmed, m, form)) return false;
+  for (int i = 1; i <= 4; ++i)
+    if (m[i].matched && !FtnParseNumber(m[i].str())) return false;
+  return true;
+}
+
+std::string FtnAddressProblem(std::string_view name, std::string_view text) {
+  if (FtnIsAddressText(text)) return {};
+  return std::string(name) + " \"" + Trim(text) + "\" is not an FTN address";
 }
 
 }  // namespace korv

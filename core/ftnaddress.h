@@ -56,6 +56,11 @@ std::string FtnAddr3DToStr(const FtnAddress& a);
 std::string FtnAddrRelStr(const FtnAddress& reference, const FtnAddress& a);
 // Parses any of the text forms; a part that is not a number from 0 to 65535 gives 0.
 FtnAddress FtnStrToAddr(std::string_view text);
+// Whether a text is an address: zone:net/node.point@domain with zone, net, point and domain
+// optional, every number 0-65535, blanks around it allowed.
+bool FtnIsAddressText(std::string_view text);
+// Why a named field's text is no address ("To AKA "x" is not an FTN address"); empty when it is.
+std::string FtnAddressProblem(std::string_view name, std::string_view text);
 // Zone, net, node and point equal; the domain is not compared.
 bool FtnAddrEqual(const FtnAddress& a, const FtnAddress& b);
 // Missing zone, then net, then node taken from the source, each only when the one before was.

@@ -97,7 +97,7 @@ void Dispatch(const RouteFileLine& line, const UucpUserMap& uucpUsers) {
 }
 
 void ReadRouteFile(const LocalTime& now, const UucpUserMap& uucpUsers) {
-  const std::string name = WithTrailingSeparator(Config().systemPath) + "ROUTE.TDB";
+  const std::string name = RouteFileName();
   if (!FileExists(name)) {
     LogTimed("Unable to locate ROUTE.TDB");
     return;
@@ -128,6 +128,8 @@ void ReadRouteFile(const LocalTime& now, const UucpUserMap& uucpUsers) {
 }
 
 }  // namespace
+
+std::string RouteFileName() { return WithTrailingSeparator(Config().systemPath) + "ROUTE.TDB"; }
 
 void InitRoutingTableAt(const LocalTime& now) {
   ResetRoutingTables();

@@ -1,5 +1,7 @@
 // Building the routing tables from the user base and ROUTE.TDB.
 #pragma once
+#include <string>
+
 #include "platform/clock.h"
 
 namespace korv {
@@ -10,5 +12,7 @@ namespace korv {
 void InitRoutingTable();
 // The same, with SCHEDULE sections judged at the time given.
 void InitRoutingTableAt(const LocalTime& now);
+// The routing file of the system directory, as stored (DOS or host form).
+std::string RouteFileName();
 
 }  // namespace korv

@@ -2,12 +2,14 @@
 
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <vector>
 
 #include "core/ftnaddress.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "platform/hostfile.h"
+#include "platform/hostpath.h"
+#include "routing/routefile.h"
 #include "runtime/version.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
@@ -16,10 +18,10 @@ namespace korv::tester {
 
 namespace {
 
-// Splits at "|" into at most max fields; the last field keeps any further "|".
-std::vector<std::string> SplitFields(std::string_view line, size_t max) {
+// Splits at every "|": a line with a field too many is refused like one with a field too few.
+std::vector<std::string> SplitFields(std::string_view line) {
   std::vector<std::string> fields;
-  while (fields.size() + 1 < max) {
+  for (;;) {
     size_t bar = line.find('|');
     if (bar == std::string_view::npos) break;
     fields.emplace_back(line.substr(0, bar));
@@ -27,18 +29,6 @@ std::vector<std::string> SplitFields(std::string_view line, size_t max) {
   }
   fields.emplace_back(line);
   return fields;
-}
-
-// zone:net/node.point@domain with the zone, net, point and domain optional ("0" is the form's
-// empty address).
-bool IsFtnAddress(std::string_view text) {
-  static const std::regex form(R"(^(?:(\d+):)?(?:(\d+)/)?(\d+)(?:\.(\d+))?(?:@([^@\s]{1,25}))?$)");
-  std::string trimmed = Trim(text);
-  std::smatch m;
-  if (!std::regex_match(trimmed, m, form)) return false;
-  for (int i = 1; i <= 4; ++i)
-    if (m[i].matched && !FtnParseNumber(m[i].str())) return false;
-  return true;
 }
 
 struct FieldRule {
@@ -53,7 +43,7 @@ std::string CheckFields(const std::vector<std::string>& fields, const std::vecto
     const std::string& v = fields[i + 1];
     if (v.size() > rules[i].max)
       return std::string(rules[i].name) + " is longer than " + std::to_string(rules[i].max) + " characters";
-    if (rules[i].address && !IsFtnAddress(v)) return std::string(rules[i].name) + " \"" + v + "\" is not an FTN address";
+    if (rules[i].address && !FtnIsAddressText(v)) return FtnAddressProblem(rules[i].name, v);
   }
   return "";
 }
@@ -68,7 +58,7 @@ BatchLine Bad(std::string why) {
 BatchLine ParseNetmail(std::string_view line) {
   static const std::vector<FieldRule> rules = {
       {"From User", 36, false}, {"From AKA", 48, true}, {"To User", 36, false}, {"To AKA", 48, true}, {"To: line", 50, false}};
-  std::vector<std::string> f = SplitFields(line, 6);
+  std::vector<std::string> f = SplitFields(line);
   if (f.size() != 6) return Bad("a netmail line needs 6 fields separated by \"|\", found " + std::to_string(f.size()));
   if (std::string why = CheckFields(f, rules); !why.empty()) return Bad(why);
   BatchLine b;
@@ -79,7 +69,7 @@ BatchLine ParseNetmail(std::string_view line) {
 
 BatchLine ParseEmail(std::string_view line) {
   static const std::vector<FieldRule> rules = {{"rmail", 255, false}, {"To:", 255, false}, {"From:", 255, false}};
-  std::vector<std::string> f = SplitFields(line, 4);
+  std::vector<std::string> f = SplitFields(line);
   if (f.size() != 4) return Bad("an e-mail line needs 4 fields separated by \"|\", found " + std::to_string(f.size()));
   if (std::string why = CheckFields(f, rules); !why.empty()) return Bad(why);
   if (Trim(f[1]).empty()) return Bad("the rmail address is empty");
@@ -153,6 +143,11 @@ int RunBatch(const std::string& path) {
   LogSetFileName(Config().logFileName);
   LogIndented("");
   LogTimed(std::string("Starting KrvTest v") + kVersion);
+  // Which system was read, so that a copied directory that still points elsewhere shows at once.
+  std::string routeFile;
+  bool found = false;
+  if (!LocateFile(RouteFileName(), routeFile, found) || !found) routeFile = RouteFileName() + " (missing)";
+  std::cout << "# system directory " << WithTrailingSeparator(Config().systemPath) << ", routing file " << routeFile << "\n";
   // Problems in ROUTE.TDB are shown as line 0, so that a script checking the file sees them.
   std::cout << "== 0\n";
   LogSetWindow(PrintDecision);

@@ -9,6 +9,7 @@
 #include "routing/tester_tables.h"
 #include "runtime/notices.h"
 #include "runtime/version.h"
+#include "ui/fieldcheck.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
 #include "ui/form.h"
@@ -42,12 +43,6 @@ FormValues& Values() {
 }
 
 std::string Mask(size_t length) { return std::string(length, '$'); }
-
-// Any text is accepted; it is shown as the address it parses to.
-bool AkaCheck(std::string& value) {
-  value = Padded(FtnAddrToStr(FtnStrToAddr(Trim(value))), 48);
-  return true;
-}
 
 // The tester has no help: no F1 in the bars (the routing tables list too), and the form's F10
 // executes.
@@ -83,9 +78,9 @@ void NetmailForm() {
   const char* labels[] = {"From User", "From AKA", "To User", "To AKA", "To: line"};
   for (int i = 0; i < 5; ++i) WriteAt(7, 3 + i, labels[i]);
   FieldAddOne(17, 3, 36, v.fromUser, Mask(36));
-  FieldAddCheckOne(17, 4, 48, v.fromAka, Mask(48), AkaCheck);
+  FieldAddCheckOne(17, 4, 48, v.fromAka, Mask(48), FieldCheckAddress("From AKA"));
   FieldAddOne(17, 5, 36, v.toUser, Mask(36));
-  FieldAddCheckOne(17, 6, 48, v.toAka, Mask(48), AkaCheck);
+  FieldAddCheckOne(17, 6, 48, v.toAka, Mask(48), FieldCheckAddress("To AKA"));
   FieldAddOne(17, 7, 50, v.toLine, Mask(50));
   RunSimulationForm([&v] { SimulateNetmail({v.fromUser, v.fromAka, v.toUser, v.toAka, v.toLine}); });
 }

@@ -1,6 +1,7 @@
 #include "ui/fieldcheck.h"
 
 #include "core/text.h"
+#include "ui/dialogs.h"
 
 namespace korv {
 
@@ -45,6 +46,22 @@ bool FieldCheckNumber(std::string& value) {
   if (!NumberRead(Trim(value), 0, 65535, number)) return false;
   value = FitRight(std::to_string(number), 5);
   return true;
+}
+
+FieldCheck FieldCheckAddress(std::string name, FtnAddress* parsed) {
+  return [name = std::move(name), parsed](std::string& value) {
+    const std::string text = Trim(value).empty() ? "0" : Trim(value);
+    if (std::string problem = FtnAddressProblem(name, text); !problem.empty()) {
+      MessageShow(problem);
+      return false;
+    }
+    const FtnAddress a = FtnStrToAddr(text);
+    if (parsed) *parsed = a;
+    const size_t width = value.size();
+    value = FtnAddrToStr(a);
+    if (value.size() < width) value.resize(width, ' ');
+    return true;
+  };
 }
 
 }  // namespace korv

@@ -254,6 +254,7 @@ TEST_F(AreaListTest, CreateFromTheListAndDeleteIt) {
   AreaRead(1, a);
   EXPECT_EQ(a.Text(area::FidoName), "LISTED");
   EXPECT_EQ(a.Byte(area::Deleted), 1);
+  EXPECT_TRUE(Saw("Delete this area? LISTED"));
 }
 
 }  // namespace

@@ -64,6 +64,13 @@ class ConfigScreenTest : public ScreenTest {
     for (char ch : text) screen_->Push({KeyPress{0, uint8_t(ch)}});
     screen_->Push({kEnter});
   }
+  // Whether the text stood on the screen at any key read so far.
+  bool Shown(const std::string& text) const {
+    for (int n = 1; n <= screen_->KeysRead(); ++n)
+      for (int row = 1; row <= 25; ++row)
+        if (screen_->Seen(n).Text(1, row, 80).find(text) != std::string::npos) return true;
+    return false;
+  }
   void Down(int n = 1) {
     for (int i = 0; i < n; ++i) screen_->Push({kDown});
   }

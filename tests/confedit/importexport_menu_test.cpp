@@ -24,12 +24,6 @@ class ImportExportMenu : public ConfigScreenTest {
     Keys({KeyPress{key::kHome, 0}, KeyPress{key::kCtrlEnd, 0}});
     Type(name);
   }
-  bool Shown(const std::string& text) {
-    for (int n = 1; n <= screen_->KeysRead(); ++n)
-      for (int row = 1; row <= 25; ++row)
-        if (screen_->Seen(n).Text(1, row, 80).find(text) != std::string::npos) return true;
-    return false;
-  }
 };
 
 TEST_F(ImportExportMenu, ExportWritesTheNamedFile) {

@@ -191,12 +191,15 @@ TEST_F(Screens, AdministratorAddressAndSwitching) {
 
 TEST_F(Screens, FidoAkasList) {
   Keys({kDown, kEnter});                      // AKA 2
+  Type("hello world");                        // no address: a box, and the field again
+  Keys({kEsc, KeyPress{0, 25}});              // the box; Ctrl+Y clears the field
   Type("1:2/3.0");
   Down(), Type("123");
   Keys({kEsc, kEsc});
   FidoAkasScreen();
   ExpectSaved({{"FidoAkas[2]", FidoAka(2), std::string("\x01\x00\x02\x00\x03\x00", 6)},
                Wrd("AkaPointNets[2]", AkaPointNet(2), 123)});
+  EXPECT_TRUE(Shown("Fido Address \"hello world\" is not an FTN address"));
 }
 
 TEST_F(Screens, AreafixForwardGroupAcceptsOnlyLetters) {

@@ -75,7 +75,7 @@ std::vector<std::string> PrintedDecisions(const std::string& out) {
   std::vector<std::string> lines;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);)
-    if (!line.starts_with("== ")) lines.push_back(line);
+    if (!line.starts_with("== ") && !line.starts_with("# ")) lines.push_back(line);
   return lines;
 }
 
@@ -85,13 +85,15 @@ TEST_F(KrvtestBatchTest, GoldenFileFromAFileAndFromStandardInput) {
   Outcome r = RunIn(demo, KRVTEST " -b " KRVTEST_BATCH_INPUT);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, golden);
+  const std::string first = "# system directory " + demo.path() + ", routing file " + (demo / "ROUTE.TDB") + "\n";
+  ASSERT_TRUE(r.out.starts_with(first)) << r.out.substr(0, r.out.find('\n'));
+  EXPECT_EQ(r.out.substr(first.size()), golden);
   // The same lines went to the log, in the same order.
   EXPECT_EQ(LoggedDecisions(demo.Read("KORVANE.LOG")), PrintedDecisions(r.out));
 
   r = RunIn(demo, KRVTEST " -b -", std::string("<'") + KRVTEST_BATCH_INPUT + "'");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, golden);
+  EXPECT_EQ(r.out, first + golden);
 }
 
 TEST_F(KrvtestBatchTest, RoutingFileProblemsAreLineZero) {
@@ -99,8 +101,9 @@ TEST_F(KrvtestBatchTest, RoutingFileProblemsAreLineZero) {
   demo.Write("batch.txt", "");
   Outcome r = RunIn(demo, KRVTEST " -b batch.txt");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.out.starts_with("== 0\n")) << r.out;
-  EXPECT_GT(r.out.size(), std::string("== 0\n").size()) << "the faulty statement is reported";
+  const std::string out = r.out.substr(r.out.find('\n') + 1);
+  EXPECT_TRUE(out.starts_with("== 0\n")) << r.out;
+  EXPECT_GT(out.size(), std::string("== 0\n").size()) << "the faulty statement is reported";
 }
 
 TEST_F(KrvtestBatchTest, BadLinesAreNamedAndNothingIsRouted) {
@@ -111,6 +114,8 @@ TEST_F(KrvtestBatchTest, BadLinesAreNamedAndNothingIsRouted) {
       {"X|a|b", "a line begins with \"N|\" (a netmail) or \"E|\" (an e-mail)"},
       {"n|a|2:280/1|b|2:280/1|", "a line begins with \"N|\" (a netmail) or \"E|\" (an e-mail)"},
       {"N|a|2:280/1|b|2:280/1", "a netmail line needs 6 fields separated by \"|\", found 5"},
+      {"N|a|2:280/101|UUCP|2:280/1|x@y.org|extra", "a netmail line needs 6 fields separated by \"|\", found 7"},
+      {"E|joe@x.org|a|b|c", "an e-mail line needs 4 fields separated by \"|\", found 5"},
       {"E|joe@x.org|", "an e-mail line needs 4 fields separated by \"|\", found 3"},
       {"N|a|2:280/x|b|2:280/1|", "From AKA \"2:280/x\" is not an FTN address"},
       {"N|a|2:280/1|b|70000:1/1|", "To AKA \"70000:1/1\" is not an FTN address"},
