@@ -38,10 +38,10 @@ void WireHooks() {
   IndexSetHooks(hooks);
 }
 
-[[noreturn]] void StartupFailed(const ToolIdentity& tool) {
+[[noreturn]] void StartupFailed(const ToolIdentity& tool, int exitCode) {
   DbCloseAll();
   Print(std::string("\n\a\xFE Unable to open configuration files") + (tool.secondBell ? "\a" : "") + "\n\n");
-  std::exit(1);
+  std::exit(exitCode);
 }
 
 }  // namespace
@@ -52,11 +52,11 @@ void StartupBegin(const ToolIdentity& tool) {
   Print(tool.title + " " + kVersion + "\n\n");
 }
 
-void StartupOpen(const ToolIdentity& tool, bool noSlice) {
-  if (!ConfigLoad(ConfigUser::Reader)) StartupFailed(tool);
+void StartupOpen(const ToolIdentity& tool, bool noSlice, int failureExit) {
+  if (!ConfigLoad(ConfigUser::Reader)) StartupFailed(tool, failureExit);
   LogSetFileName(Config().logFileName);
   if (!tool.helpFile.empty()) HelpFileSet(Config().systemPath + tool.helpFile);
-  if (!DbOpenAll(DbUser::Utility, Config().systemPath)) StartupFailed(tool);
+  if (!DbOpenAll(DbUser::Utility, Config().systemPath)) StartupFailed(tool, failureExit);
   WireHooks();
   ScreenOpen(tool.title, kVersion);
   LogWindowOpen(ScreenRows() - tool.logRowsBelow);

@@ -18,8 +18,8 @@ struct ToolIdentity {
 // Installs the crash report, seeds the serial and prints the title line and an empty line.
 void StartupBegin(const ToolIdentity& tool);
 // Loads the configuration, opens the databases, the screen and the log window and writes the
-// "Starting" line. A failure prints the start-up failure and ends with exit code 1.
-void StartupOpen(const ToolIdentity& tool, bool noSlice);
+// "Starting" line. A failure prints the start-up failure and ends with failureExit.
+void StartupOpen(const ToolIdentity& tool, bool noSlice, int failureExit = 1);
 // Closes the databases, writes "Ending program", closes the screen, prints the "Ending" line
 // and ends with the exit code (0 unless the command says otherwise).
 [[noreturn]] void StartupEnd(const ToolIdentity& tool, int exitCode = 0);

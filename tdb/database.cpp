@@ -78,6 +78,8 @@ bool OpenOne(DbIndex i, const std::string& dir) {
   }
   if (i == kArea && !RecLock(slot)) {
     Print("\r\xFE Cannot lock AREABASE.TDB\n");
+    Print("\xFE " + RecFileName(slot) + " is held by another program (the editor, or a maintenance run); "
+          "repeat the run when it has finished\n");
     RecClose(slot);
     return false;
   }

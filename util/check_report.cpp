@@ -1,5 +1,7 @@
 #include "util/check_report.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "core/failure.h"
@@ -33,6 +35,16 @@ void CheckUnreadable(std::string_view file) {
 }
 
 void CheckNotRead() { ++unread; }
+
+bool CheckOpens(std::string_view file) {
+  const int fd = OpenForReading(file);
+  if (fd < 0) {
+    CheckUnreadable(file);
+    return false;
+  }
+  close(fd);
+  return true;
+}
 
 bool CheckSwapPending(std::string_view base) {
   const std::string intent = BaseSwapIntent(base);

@@ -18,6 +18,9 @@ void CheckProblem(std::string_view file, std::string_view where, std::string_vie
 void CheckUnreadable(std::string_view file);
 // The same when the reader reported the failure itself.
 void CheckNotRead();
+// Whether a file can be opened for reading (a directory in its place cannot); when it cannot,
+// it is reported unreadable.
+bool CheckOpens(std::string_view file);
 uint32_t CheckProblems();
 int CheckExitCode();
 

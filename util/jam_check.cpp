@@ -107,7 +107,8 @@ uint32_t CheckBase(const std::string& name, const std::string& base, Progress& p
   }
   JamBase b;
   if (!b.Open(JamMode::ReadOnly, name, base)) {
-    CheckUnreadable(jhr);
+    // The file that cannot be read is named, not always the header file.
+    if (CheckOpens(jhr) && CheckOpens(JamFile(base, ".JDX")) && CheckOpens(JamFile(base, ".JDT"))) CheckUnreadable(jhr);
     return 0;
   }
   if (const std::string problem = JamBaseProblem(b.Header(), JamBase::Size(b.Jhr()), 0); !problem.empty()) {

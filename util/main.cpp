@@ -6,6 +6,7 @@
 #include "platform/hostoptions.h"
 #include "runtime/startup.h"
 #include "ui/screen_backend.h"
+#include "util/check_report.h"
 #include "util/commandline.h"
 #include "util/dispatch.h"
 #include "util/lockwait_view.h"
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
     ConsoleWrite("\xFE The menu needs a terminal; without one give KRVUTIL a command (KRVUTIL ? lists them)\n");
     return 1;
   }
-  StartupOpen(kTool, cl.noSlice);
+  // A check that cannot start (a file another program holds, one that cannot be read) found no
+  // damage: it could not run.
+  StartupOpen(kTool, cl.noSlice, cl.command == util::kCheck ? util::kCheckFailed : 1);
   util::ScreenLockWaitView lockWait;
   LockWaitViewSet(&lockWait);
   if (cl.command == util::kMenu) util::MenuMode(cl);

@@ -57,6 +57,7 @@ bool WalkChain(const SquishFiles& f, SquishChain chain, std::vector<uint32_t>& f
 
 void CheckIndex(const SquishFiles& f, const std::vector<uint32_t>& frames) {
   if (!PathExists(f.sqi)) return CheckProblem(f.sqi, "", "index file missing", repair::kIndex);
+  if (!CheckOpens(f.sqi)) return;
   if (FileSize(f.sqi) % sqidx::kSize != 0)
     return CheckProblem(f.sqi, "", "index file ends in a partial record", repair::kIndex);
   SquishIndex index;

@@ -197,7 +197,9 @@ TEST_F(DatabaseTest, SecondProgramIsRefusedWhileTheDatabasesAreOpen) {
   ASSERT_TRUE(Open());
   auto [status, text] = second.Run();
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(text, Console("\r\xFE Cannot lock AREABASE.TDB\n"));
+  EXPECT_EQ(text, Console("\r\xFE Cannot lock AREABASE.TDB\n\xFE " + (sys / "AREABASE.TDB") +
+                          " is held by another program (the editor, or a maintenance run); repeat the run when it has "
+                          "finished\n"));
 
   RecSlotResult probe = RecOpen(sys / "AREABASE.TDB");  // the refusal left the lock alone
   EXPECT_FALSE(RecLock(probe.slot));

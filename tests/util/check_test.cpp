@@ -190,6 +190,22 @@ TEST_F(CheckTest, EveryDamageIsNamedWithItsRepair) {
   EXPECT_EQ(Check(), kCheckSound);
 }
 
+// A directory where a base file should be is a file that cannot be read: the check names it and
+// ends with "could not run", never "damage found".
+TEST_F(CheckTest, AFileThatCannotBeReadIsNamedAndExitsTwo) {
+  for (const char* file : {"sq.SQI", "jam.JDX", "jam.JDT"}) {
+    SCOPED_TRACE(file);
+    std::filesystem::remove(sys / file);
+    std::filesystem::create_directory(sys / file);
+    EXPECT_EQ(Check(), kCheckFailed);
+    EXPECT_NE(LogText().find("[Check] Unable to read " + (sys / file)), std::string::npos) << LogText();
+    std::remove((cwd / "KORVANE.LOG").c_str());
+    std::filesystem::remove(sys / file);
+    sys.Write(file, bases[file]);
+  }
+  EXPECT_EQ(Check(), kCheckSound);
+}
+
 TEST_F(CheckTest, DamagedDatabasesAreNamed) {
   const struct {
     const char* name;

@@ -84,7 +84,27 @@ TEST_F(KrvutilTest, SecondProgramIsRefusedWhileTheDatabasesAreOpen) {
   close(fd);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find("\xE2\x96\xA0 Cannot lock AREABASE.TDB\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("AREABASE.TDB is held by another program (the editor, or a maintenance run); repeat the run"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("Unable to open configuration files"), std::string::npos);
+}
+
+// CHECK's exit code says "could not run" (2) when it cannot start or cannot read a file, and
+// "damage found" (1) only for damage.
+TEST_F(KrvutilTest, CheckThatCannotRunExitsTwo) {
+  int fd = open((demo / "AREABASE.TDB").c_str(), O_RDWR);
+  ASSERT_TRUE(LockFirstByte(fd));
+  EXPECT_EQ(RunIn(demo, KRVUTIL " CHECK").exitCode, 2);
+  close(fd);
+  EXPECT_EQ(RunIn(demo, KRVUTIL " CHECK").exitCode, 0);
+
+  const std::string config = demo.Read("KRVCFG.TDB");
+  std::filesystem::remove(demo / "KRVCFG.TDB");
+  std::filesystem::create_directory(demo / "KRVCFG.TDB");  // the configuration cannot be read
+  EXPECT_EQ(RunIn(demo, KRVUTIL " CHECK").exitCode, 2);
+  std::filesystem::remove(demo / "KRVCFG.TDB");
+  demo.Write("KRVCFG.TDB", config);
 }
 
 TEST_F(KrvutilTest, ScreenOnARealTerminal) {
