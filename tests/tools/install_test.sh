@@ -13,8 +13,8 @@ bad() { echo "FAIL: $*"; fail=1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || bad "cmake --install failed"
 for f in bin/krvconf bin/krvutil bin/krvtest bin/krvstat bin/krvupgrade share/korvane/KORVANE.HLP \
-         share/man/man1/krvconf.1 share/man/man1/krvutil.1 share/man/man1/krvtest.1 \
-         share/man/man1/krvstat.1 share/man/man1/krvupgrade.1 share/man/man5/korvane.5 \
+         share/man/man1/krvconf.1.gz share/man/man1/krvutil.1.gz share/man/man1/krvtest.1.gz \
+         share/man/man1/krvstat.1.gz share/man/man1/krvupgrade.1.gz share/man/man5/korvane.5.gz \
          share/doc/korvane/README.md share/doc/korvane/HOST.md; do
   [ -f "$prefix/$f" ] || bad "$f not installed"
 done
