@@ -67,14 +67,15 @@ uint32_t RecordCount(const std::string& bytes, uint32_t size) {
 
 // One section per record; records that have a Deleted byte say so in the section line.
 template <typename Fields>
-std::string ShowFile(const DatabaseFile& db, const std::string& bytes, bool hasDeleted, Fields fields) {
+std::string ShowFile(const DatabaseFile& db, const std::string& bytes, bool hasDeleted, Fields fields,
+                     std::span<const uint8_t> config) {
   std::string out;
   const uint32_t count = RecordCount(bytes, db.recordSize);
   for (uint32_t n = 1; n <= count; ++n) {
     std::span<const uint8_t> rec = RecordAt(bytes, n, db.recordSize);
     out += "\n[" + std::string(db.name) + " " + std::to_string(n) + "]";
     if (hasDeleted && rec[0] != 0) out += " deleted";
-    out += "\n" + ShowRecord(rec, fields(rec));
+    out += "\n" + ShowRecord(rec, fields(rec), config);
   }
   return out;
 }
@@ -102,20 +103,20 @@ bool ShowBuild(const std::string& configFile, std::string& text, std::string& er
     return false;
   }
   std::span<const uint8_t> rec = RecordAt(bytes, 1, cfg::kRecordSize);
-  text = "[KRVCFG.TDB]\n" + ShowRecord(rec, ConfigShowFields());
+  text = "[KRVCFG.TDB]\n" + ShowRecord(rec, ConfigShowFields(), rec);
   std::string dir = GetText(rec, cfg::SystemPath);
   dir = dir.empty() ? CurrentDirectory() : WithTrailingSeparator(dir);
   FileBytes files[kDatabaseFiles.size()];
   for (size_t i = 0; i < kDatabaseFiles.size(); ++i)
     if (!ReadDatabase(dir, kDatabaseFiles[i], files[i], error)) return false;
   auto fixed = [](const std::vector<ShowField>& f) { return [&f](std::span<const uint8_t>) -> const auto& { return f; }; };
-  text += ShowFile(kAreaBaseFile, files[0].bytes, true, fixed(AreaShowFields()));
-  text += ShowFile(kSubscriptionFile, files[1].bytes, false, fixed(SubscrShowFields()));
+  text += ShowFile(kAreaBaseFile, files[0].bytes, true, fixed(AreaShowFields()), rec);
+  text += ShowFile(kSubscriptionFile, files[1].bytes, false, fixed(SubscrShowFields()), rec);
   text += ShowFile(kUserBaseFile, files[2].bytes, true,
-                   [](std::span<const uint8_t> r) -> const auto& { return UserShowFields(r[user::Type]); });
-  text += ShowFile(kGroupFile, files[3].bytes, false, fixed(GroupShowFields()));
+                   [](std::span<const uint8_t> r) -> const auto& { return UserShowFields(r[user::Type]); }, rec);
+  text += ShowFile(kGroupFile, files[3].bytes, false, fixed(GroupShowFields()), rec);
   text += ShowFile(kListServerFile, files[4].bytes, true,
-                   [](std::span<const uint8_t> r) -> const auto& { return ListShowFields(r[list::Kind]); });
+                   [](std::span<const uint8_t> r) -> const auto& { return ListShowFields(r[list::Kind]); }, rec);
   return true;
 }
 

@@ -1,11 +1,13 @@
 #include "confedit/show_fields.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/bytes.h"
 #include "core/ftnaddress.h"
 #include "tdb/config_layout.h"
 #include "tdb/database_records.h"
+#include "tdb/database_sets.h"
 
 namespace korv::confedit {
 
@@ -123,7 +125,7 @@ std::vector<ShowField> BuildArea() {
   return {{"AreaType", K::Byte, AreaType, 0}, Text("UsenetName", UsenetName), Text("FidoName", FidoName),
           Text("Comment", Comment), {"Groups", K::Groups, Groups, 0},
           {"FirstSubscription", K::Word, FirstSubscription, 0}, {"OriginAka", K::Byte, OriginAka, 0},
-          {"SeenByAkas", K::Bytes, SeenByAkas, 13}, {"Passive", K::Byte, Passive, 0},
+          {"SeenByAkas", K::Akas, SeenByAkas, 13}, {"Passive", K::Byte, Passive, 0},
           {"AllowPassive", K::Byte, AllowPassive, 0}, {"OriginChoice", K::Byte, OriginChoice, 0},
           Text("CustomOrigin", CustomOrigin), {"FidoBaseType", K::Byte, FidoBaseType, 0}, Text("FidoPath", FidoPath),
           {"FidoAge", K::Word, FidoAge, 0}, {"FidoLimit", K::Word, FidoLimit, 0},
@@ -187,7 +189,17 @@ std::string GroupLetters(uint32_t set) {
   return s.empty() ? "none" : s;
 }
 
-std::string Value(std::span<const uint8_t> rec, const ShowField& f) {
+// The addresses the configuration gives the AKAs of a set; "none" for an empty set.
+std::string AkaAddresses(std::span<const uint8_t> rec, uint32_t offset, std::span<const uint8_t> config) {
+  AkaSet set{};
+  std::copy_n(rec.begin() + offset, set.size(), set.begin());
+  std::string s;
+  for (int k = 1; k <= kAkaSetAkas; ++k)
+    if (AkaSetTest(set, k)) s += (s.empty() ? "" : ", ") + FtnAddrToStr(GetAddress(config, cfg::FidoAka(k)));
+  return s.empty() ? "none" : s;
+}
+
+std::string Value(std::span<const uint8_t> rec, const ShowField& f, std::span<const uint8_t> config) {
   switch (f.kind) {
     case K::Byte: return std::to_string(GetByte(rec, f.offset));
     case K::Word: return std::to_string(GetWord(rec, f.offset));
@@ -196,6 +208,7 @@ std::string Value(std::span<const uint8_t> rec, const ShowField& f) {
     case K::Address: return Escaped(FtnAddrToStr(GetAddress(rec, f.offset)));
     case K::Groups: return GroupLetters(GetDword(rec, f.offset));
     case K::Bytes: return Escaped(std::string_view(reinterpret_cast<const char*>(rec.data() + f.offset), f.size));
+    case K::Akas: return AkaAddresses(rec, f.offset, config);
   }
   return {};
 }
@@ -246,9 +259,10 @@ const std::vector<ShowField>& ListShowFields(uint8_t kind) {
   return kind == kListHeader ? header : kind == kUucpMember ? uucp : fido;
 }
 
-std::string ShowRecord(std::span<const uint8_t> rec, const std::vector<ShowField>& fields) {
+std::string ShowRecord(std::span<const uint8_t> rec, const std::vector<ShowField>& fields,
+                       std::span<const uint8_t> config) {
   std::string out;
-  for (const ShowField& f : fields) out += f.name + " = " + Value(rec, f) + "\n";
+  for (const ShowField& f : fields) out += f.name + " = " + Value(rec, f, config) + "\n";
   return out;
 }
 

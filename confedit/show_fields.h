@@ -7,7 +7,7 @@
 
 namespace korv::confedit {
 
-enum class ShowKind { Byte, Word, Long, Text, Address, Groups, Bytes };
+enum class ShowKind { Byte, Word, Long, Text, Address, Groups, Bytes, Akas };
 
 struct ShowField {
   std::string name;
@@ -26,6 +26,8 @@ const std::vector<ShowField>& UserShowFields(uint8_t type);
 const std::vector<ShowField>& ListShowFields(uint8_t kind);
 
 // "name = value\n" for every field of the record; texts quoted, bytes outside 32-126 escaped.
-std::string ShowRecord(std::span<const uint8_t> rec, const std::vector<ShowField>& fields);
+// config: the configuration record, whose AKA table names the AKAs of an AKA set.
+std::string ShowRecord(std::span<const uint8_t> rec, const std::vector<ShowField>& fields,
+                       std::span<const uint8_t> config);
 
 }  // namespace korv::confedit

@@ -44,6 +44,7 @@ void IndexMapUucp() {
     if (e.fromKind == kMapEmail) g_idx.mapUucp[Key('E', ed, eu)].push_back(i);
     if (e.fromKind == kMapPlainName) {
       g_idx.mapUucp[Key('D', eu)].push_back(i);
+      if (ed != eu) g_idx.mapUucp[Key('D', ed)].push_back(i);  // the rule to an e-mail address matches D to ED
       g_idx.mapUucp[Key('U', UpperText(e.fromName))].push_back(i);
     }
   }

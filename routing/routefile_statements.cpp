@@ -254,7 +254,7 @@ void ReadTunnel(const RouteFileLine& line, bool to) {
   const std::string text = Trim(std::string_view(line.statement).substr(blank + 1));
   const size_t split = text.find(' ');
   if (split == std::string::npos) {
-    LogTimed("Error in " + line.tabFree);
+    LogTimed("Error in " + line.statement);
     return;
   }
   TunnelEntry e;
@@ -264,7 +264,7 @@ void ReadTunnel(const RouteFileLine& line, bool to) {
   if (to) {
     const size_t next = rest.find(' ');
     if (next == std::string_view::npos) {
-      LogTimed("Error in " + line.tabFree);
+      LogTimed("Error in " + line.statement);
       return;
     }
     e.address = RouteAddress(rest.substr(0, next));

@@ -50,6 +50,8 @@ const EmailCase kCases[] = {
      {"Mapping: bob@x.org -> bob@uunet", "Routing e-mail for bob@uunet via uunet", "Target: Outgoing Mail"}},
     {"map", "plain name to address never fires", "MAP-UUCP x.org bob@uunet\r\n", "joe@x.org",
      ViaSmartHost("joe@x.org")},
+    {"map", "a bang path as plain name maps its host", "MAP-UUCP old.host!x new@y.org\r\n", "anyone@old.host",
+     Join({"Mapping: anyone@old.host -> new@y.org"}, ViaSmartHost("new@y.org"))},
     {"map", "Fido-to-UUCP entries are skipped", "MAP-UUCP -FU old@x.org new@y.org\r\n", "old@x.org",
      ViaSmartHost("old@x.org")},
     {"map", "address to an FTN user", "MAP-UUCP joe@x.org \"Joe Fido\"%2:280/2\r\n", "joe@x.org",

@@ -125,8 +125,8 @@ const FileCase kCases[] = {
      {"FORCENOBITMASK is now an option in KrvConf,System Configuration,UUCP Settings"}, {}},
     {"other", "TUNNEL-TO and TUNNEL-FROM",
      "TUNNEL-TO Tun@X.org 2:280/9 Longword99\r\nTUNNEL-FROM tun@x.org  /srv/tun nel\r\nTUNNEL-TO a@b 2:280/9\r\n"
-     "TUNNEL-FROM a@b\r\n",
-     {"Error in TUNNEL-TO a@b 2:280/9", "Error in TUNNEL-FROM a@b"},
+     "TUNNEL-FROM a@b\r\ntunnel-to onlyone\r\n",
+     {"Error in TUNNEL-TO a@b 2:280/9", "Error in TUNNEL-FROM a@b", "Error in TUNNEL-TO onlyone"},
      {"tunnel-to Tun@X.org 2:280/9 [Longword] []", "tunnel-from tun@x.org 0 [] [/srv/tunnel/]"}},
     {"other", "FORCEPACK", "FORCEPACK 2:280/9.1\r\nFORCEPACK nothing\r\n",
      {"Error interpreting FORCEPACK line: nothing"}, {"forcepack 2:280/9.1"}},
