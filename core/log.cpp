@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/hostfile.h"
+#include "platform/notice.h"
 
 namespace korv {
 
@@ -42,7 +43,22 @@ void WritePending() {
 
 }  // namespace
 
+namespace {
+
+// The host layer's notices go where every other message of a logging program goes (the log file,
+// and the log window on the screen), never to standard error under the screen.
+void LogNotice(std::string_view text) {
+  static bool inside = false;  // a notice raised while the log itself is written
+  if (inside) return;
+  inside = true;
+  LogTimed(text);
+  inside = false;
+}
+
+}  // namespace
+
 void LogSetFileName(std::string_view name) {
+  SetNoticeSink(LogNotice);
   LogClose();
   g_fileName = std::string(name);
   std::string host;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/notice.h"
 #include "core/failure.h"
 #include "runtime/memguard.h"
 #include "runtime/multitasker.h"
@@ -52,6 +53,18 @@ TEST_F(LogTest, LinesAppendedWithCrLfAndShownInTheWindow) {
 
 // A batch's lines reach the file together when the outermost batch ends, after the gateway's
 // lines appended meanwhile and never inside one; a close writes what is pending.
+// A notice of the host layer reaches the log and the log window, not standard error under the
+// screen.
+TEST_F(LogTest, HostNoticesGoToTheLog) {
+  g_window.clear();
+  LogSetWindow(CollectWindow);
+  HostNotice("File locking is not supported here; going on without locks");
+  LogClose();
+  EXPECT_NE(t.Read("KORVANE.LOG").find("File locking is not supported here"), std::string::npos);
+  ASSERT_EQ(g_window.size(), 1u);
+  EXPECT_NE(g_window[0].find("File locking is not supported here"), std::string::npos);
+}
+
 TEST_F(LogTest, ABatchGoesToTheFileInOneBlock) {
   t.Write("KORVANE.LOG", "");
   {
