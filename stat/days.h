@@ -8,7 +8,7 @@
 namespace korv::stat {
 
 struct DayTotals {
-  int32_t day = 0;   // the statistics' day number
+  int32_t day = 0;   // the calendar day
   std::string date;  // "02 Jan 2023", as the sample header has it
   int64_t bytesSent = 0, bytesReceived = 0;
   int64_t messagesSent = 0, messagesReceived = 0;

@@ -165,7 +165,8 @@ int KrvStat(const std::vector<std::string>& args) {
   }
 
   LocalTime now = LocalNow();
-  TotalsReader reader(DayNumber(now.year, now.month, now.day), options.days, options.uucpNames, names);
+  TotalsReader reader(DayNumber(now.year, now.month, now.day), CalendarDay(now.year, now.month, now.day), options.days,
+                      options.uucpNames, names);
   Say("Reading statistics file...");
   std::string line;
   while (sta.ReadLine(line)) reader.Line(line);

@@ -1,6 +1,7 @@
 #include "stat/totals.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include "platform/cp437.h"
 #include "platform/hostfile.h"
@@ -55,8 +56,16 @@ int32_t DayNumber(int year, int month, int day) {
   return year * 365 + (month >= 1 && month <= 12 ? kDaysBefore[month] : 0) + day;
 }
 
-TotalsReader::TotalsReader(int today, int days, bool uucpNames, int namesFd)
-    : today_(today), days_(days), uucpNames_(uucpNames), namesFd_(namesFd), sampleDay_(today), dayTable_(today) {}
+int32_t CalendarDay(int year, int month, int day) {
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
+  if (month < 1 || day < 1 || !date.ok()) return DayNumber(year, month, day);
+  return int32_t(sys_days(date).time_since_epoch().count());
+}
+
+TotalsReader::TotalsReader(int today, int calendarToday, int days, bool uucpNames, int namesFd)
+    : today_(today), days_(days), uucpNames_(uucpNames), namesFd_(namesFd), sampleDay_(today),
+      dayTable_(calendarToday) {}
 
 void TotalsReader::Line(const std::string& line) {
   if (line.compare(0, 20, "Statistics report of") == 0 && line.size() >= 20) {
@@ -83,7 +92,7 @@ void TotalsReader::Header(const std::string& line) {
     if (mon == kMonths[m]) month = m + 1;
   int year = int(Number(at(11, 4)));
   sampleDay_ = DayNumber(year, month, day);
-  dayTable_.Sample(sampleDay_, at(4, 11));
+  dayTable_.Sample(CalendarDay(year, month, day), at(4, 11));
 }
 
 void TotalsReader::AreaLine(const std::string& line, bool withCount) {

@@ -39,13 +39,17 @@ struct Totals {
   std::string firstSample, lastSample;
 };
 
-// Days since year 0 by the statistics' own reckoning (no leap days).
+// Days since year 0 by the statistics' own reckoning (no leap days), for the day limit.
 int32_t DayNumber(int year, int month, int day);
+// The day on the calendar (leap days counted), for the charts: 29 February and 1 March are two
+// days. A date that is none falls back to its DayNumber.
+int32_t CalendarDay(int year, int month, int day);
 
 class TotalsReader {
  public:
-  // names: the temporary file, one area name per line, in the order of `areas`.
-  TotalsReader(int today, int days, bool uucpNames, int namesFd);
+  // today: its DayNumber and its CalendarDay; names: the temporary file, one area name per
+  // line, in the order of `areas`.
+  TotalsReader(int today, int calendarToday, int days, bool uucpNames, int namesFd);
   void Line(const std::string& line);
   Totals& Result() { return totals_; }
   const DayTable& Days() const { return dayTable_; }

@@ -217,6 +217,19 @@ TEST_F(KrvStatTest, NothingIsWrittenOverTheStatistics) {
   }
 }
 
+// 29 February and 1 March are two days of the charts and the JSON figures, not one.
+TEST_F(KrvStatTest, ALeapDayIsADayOfItsOwn) {
+  t.Write("KORVANE.STA",
+          "Statistics report of toss on Thu 29 Feb 2024 10:00:00\r\nu 1024 0 0 0 0 0 0 0 up \r\n"
+          "Statistics report of toss on Fri 01 Mar 2024 10:00:00\r\nu 2048 0 0 0 0 0 0 0 up \r\n");
+  ASSERT_EQ(Run({"-J", "days.json", "KORVANE.STA", "1"}), 0) << printed;
+  const std::string json = t.Read("days.json");
+  const size_t leap = json.find("29 Feb 2024"), march = json.find("01 Mar 2024");
+  ASSERT_NE(leap, std::string::npos) << json;
+  ASSERT_NE(march, std::string::npos) << json;
+  EXPECT_LT(leap, march);
+}
+
 TEST_F(KrvStatTest, CommandLine) {
   struct Case {
     std::vector<std::string> args;
