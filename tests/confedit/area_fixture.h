@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "confedit/area_io.h"
+#include "core/log.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/ftnaka.h"
@@ -34,10 +35,14 @@ inline std::string SeenBy(const AreaRecord& a) {
 class AreaSystemTest : public ::testing::Test {
  protected:
   void SetUp() override { OpenSystem(dir); }
-  void TearDown() override { DbCloseAll(); }
+  void TearDown() override {
+    DbCloseAll();
+    LogClose();
+  }
 
   static void OpenSystem(const TempDir& where) {
     DbCloseAll();
+    LogSetFileName(where / "KORVANE.LOG");  // never into the directory the tests run in
     Configuration& c = Config();
     c = Configuration{};
     ConfigSetDefaults(c.record);
