@@ -1,0 +1,2 @@
+// Nor through a relative one.
+#include "../ui/keys.h"

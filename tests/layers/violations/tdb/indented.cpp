@@ -1,0 +1,2 @@
+// Nor through an indented one with blanks after the hash.
+   #  include "util/driver.h"

@@ -1,0 +1,2 @@
+// A program folder never uses the tests.
+#include "tests/support/tempdir.h"
