@@ -1,4 +1,5 @@
 #include "confedit/desktop.h"
+#include "shell/crash.h"
 
 #include <string>
 
@@ -11,7 +12,7 @@
 #include "core/failure.h"
 #include "platform/hostpath.h"
 #include "platform/memory.h"
-#include "runtime/notices.h"
+#include "shell/notices.h"
 #include "runtime/version.h"
 #include "tdb/config.h"
 #include "tdb/database.h"

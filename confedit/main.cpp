@@ -9,7 +9,7 @@
 #include "confedit/show.h"
 #include "platform/cp437.h"
 #include "platform/hostoptions.h"
-#include "runtime/startup.h"
+#include "shell/startup.h"
 #include "runtime/version.h"
 #include "tdb/config.h"
 #include "tdb/database.h"

@@ -24,12 +24,12 @@ void LockWaitViewSet(LockWaitView* view) { g_view = view; }
 bool LockWithRetries(int fd, const LockRetry& retry) {
   if (LockFirstByte(fd)) return true;
   LockWaitView* view = g_view;
-  if (view) view->Begin(retry.waiting);
+  if (view) view->Begin(retry.base, retry.waiting);
   else LogTimed(retry.waiting);
   bool locked = false;
   for (int i = 0; i < retry.retries && !locked; ++i) {
     Pause(retry.pauseMs);
-    if (view) view->Pause(retry.swallowKeys);
+    if (view) view->Pause();
     locked = LockFirstByte(fd);
   }
   if (view) view->End();

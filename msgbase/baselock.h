@@ -3,23 +3,25 @@
 #include <string>
 #include <string_view>
 
+#include "tdb/basetype.h"
+
 namespace korv {
 
 struct LockRetry {
   int retries;          // tries after the first refusal
   int pauseMs;          // between two tries
-  bool swallowKeys;     // keys pressed meanwhile are read and ignored
+  BaseType base;        // the format of the base waited for
   std::string waiting;  // the window's text while retrying
 };
 
-// How a program shows that it waits for a base's lock: the storage layer knows no screen, so a
-// program with one installs a view. Without a view the waiting text goes to the log.
+// How a program shows that it waits for a base's lock: the storage layer knows no screen and no
+// keyboard, so a program with one installs a view. Without a view the waiting text goes to the log.
 class LockWaitView {
  public:
   virtual ~LockWaitView() = default;
-  virtual void Begin(std::string_view waiting) = 0;
-  // Between two tries; keys pressed meanwhile are read and ignored when asked.
-  virtual void Pause(bool swallowKeys) = 0;
+  virtual void Begin(BaseType base, std::string_view waiting) = 0;
+  // Between two tries.
+  virtual void Pause() = 0;
   virtual void End() = 0;
 };
 void LockWaitViewSet(LockWaitView* view);

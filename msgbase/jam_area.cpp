@@ -138,7 +138,7 @@ bool JamBase::WriteBaseHeader() {
 bool JamBase::Lock() {
   if (locked_) return true;
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-    locked_ = LockWithRetries(jhr_, {50, 50, false, "[JAM] Found " + area_ + " locked, retrying"});
+    locked_ = LockWithRetries(jhr_, {50, 50, BaseType::Jam, "[JAM] Found " + area_ + " locked, retrying"});
     if (!locked_ || !Replaced()) return locked_;
     const std::string area = area_, base = base_;
     Close();

@@ -181,7 +181,7 @@ bool SquishBase::Replaced() const { return !IsFileAt(fd_, SquishDataFile(base_))
 
 SquishLocked SquishBase::Lock() {
   if (locked_) return SquishLocked::Locked;
-  if (!LockWithRetries(fd_, {100, 50, true, "Squish! Found " + base_ + " locked, retrying"})) return SquishLocked::Busy;
+  if (!LockWithRetries(fd_, {100, 50, BaseType::Squish, "Squish! Found " + base_ + " locked, retrying"})) return SquishLocked::Busy;
   locked_ = true;
   if (Replaced()) {
     const std::string base = base_;

@@ -4,13 +4,14 @@
 
 #include "platform/cp437.h"
 #include "platform/hostoptions.h"
+#include "shell/crash.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "routing/tester_batch.h"
 #include "routing/tester_menu.h"
 #include "routing/tester_sim.h"
 #include "runtime/ftnserial.h"
-#include "runtime/startup.h"
+#include "shell/startup.h"
 #include "runtime/version.h"
 #include "ui/screen_backend.h"
 

@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "routing/tester_sim.h"
 #include "routing/tester_tables.h"
-#include "runtime/notices.h"
+#include "shell/notices.h"
 #include "runtime/version.h"
 #include "ui/fieldcheck.h"
 #include "ui/areas.h"

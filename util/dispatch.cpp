@@ -4,7 +4,7 @@
 
 #include "core/log.h"
 #include "platform/interrupt.h"
-#include "runtime/notices.h"
+#include "shell/notices.h"
 #include "tdb/index.h"
 #include "tdb/listindex.h"
 #include "util/pack.h"

@@ -9,14 +9,15 @@
 
 namespace korv::util {
 
-void ScreenLockWaitView::Begin(std::string_view waiting) {
+void ScreenLockWaitView::Begin(BaseType base, std::string_view waiting) {
   boxOpen_ = ScreenBackendCurrent() != nullptr && !ScreenHeadless();
+  swallowKeys_ = base == BaseType::Squish;
   if (boxOpen_) WaitBoxOpen(waiting);
   else LogTimed(waiting);
 }
 
-void ScreenLockWaitView::Pause(bool swallowKeys) {
-  if (swallowKeys && boxOpen_)
+void ScreenLockWaitView::Pause() {
+  if (swallowKeys_ && boxOpen_)
     while (KeyWaiting()) KeyRead();
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/hostoptions.h"
-#include "runtime/startup.h"
+#include "shell/startup.h"
 #include "ui/screen_backend.h"
 #include "util/check_report.h"
 #include "util/commandline.h"

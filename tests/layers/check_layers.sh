@@ -14,16 +14,17 @@ declare -A uses=(
   [core]="platform"
   [ui]="core platform"
   [tdb]="core platform"
-  [runtime]="ui tdb core platform"
+  [runtime]="tdb core platform"
+  [shell]="runtime ui tdb core platform"
   [msgbase]="runtime tdb core platform"
-  [routing]="runtime ui tdb core platform"
-  [util]="msgbase runtime ui tdb core platform"
-  [confedit]="msgbase runtime ui tdb core platform"
+  [routing]="shell runtime ui tdb core platform"
+  [util]="msgbase shell runtime ui tdb core platform"
+  [confedit]="msgbase shell runtime ui tdb core platform"
   [stat]="core platform"
   [upgrade]="tdb core platform"
   [fixtures]="msgbase runtime tdb core platform"
-  [tools]="fixtures msgbase runtime ui tdb core platform"
-  [fuzz]="tools fixtures util confedit routing stat msgbase runtime ui tdb core platform"
+  [tools]="fixtures msgbase shell runtime ui tdb core platform"
+  [fuzz]="tools fixtures util confedit routing stat msgbase shell runtime ui tdb core platform"
 )
 # Folders that hold sources but no layer: they may use every folder, and no folder uses them.
 outside=" tests bench "
@@ -31,7 +32,7 @@ outside=" tests bench "
 # that wraps them (the screen library to ui/).
 declare -A owner=(
   [korv_platform]=platform [korv_crc32]=core [korv_text]=core [korv_core]=core [korv_ui]=ui
-  [korv_recfile]=tdb [korv_tdb]=tdb [korv_runtime]=runtime [korv_msgbase]=msgbase
+  [korv_recfile]=tdb [korv_tdb]=tdb [korv_runtime]=runtime [korv_shell]=shell [korv_msgbase]=msgbase
   [korv_routing]=routing [korv_util]=util [korv_confedit]=confedit [korv_stat]=stat
   [korv_upgrade]=upgrade [korv_msgdir_fixture]=fixtures [korv_squish_fixture]=fixtures
   [korv_jam_fixture]=fixtures [korv_helpc]=tools [korv_fuzz_system]=fuzz

@@ -87,7 +87,7 @@ TEST(CommandLine, Errors) {
 }  // namespace
 }  // namespace korv::util
 
-#include "runtime/notices.h"
+#include "shell/notices.h"
 #include "ui/backend_scripted.h"
 #include "ui/screen.h"
 

@@ -1,4 +1,5 @@
-#include "runtime/startup.h"
+#include "shell/startup.h"
+#include "shell/crash.h"
 
 #include <cstdlib>
 
@@ -6,7 +7,7 @@
 #include "core/failure.h"
 #include "runtime/ftnserial.h"
 #include "core/log.h"
-#include "runtime/logwindow.h"
+#include "shell/logwindow.h"
 #include "runtime/multitasker.h"
 #include "runtime/version.h"
 #include "tdb/config.h"

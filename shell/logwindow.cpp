@@ -1,4 +1,4 @@
-#include "runtime/logwindow.h"
+#include "shell/logwindow.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "runtime/notices.h"
+#include "shell/notices.h"
 
 #include <string>
 

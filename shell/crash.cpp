@@ -1,6 +1,8 @@
 // The crash report: fatal signals, uncaught exceptions and run-time I/O errors end here with
 // a report on the console and one "!CRASHED!" line in the log. Everything below may run inside
 // a signal handler, so it formats into fixed buffers and writes with plain system calls.
+#include "shell/crash.h"
+
 #include <dlfcn.h>
 #include <signal.h>
 #include <ucontext.h>

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "platform/notice.h"
+#include "shell/crash.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "tests/support/tempdir.h"
