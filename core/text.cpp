@@ -18,25 +18,7 @@ size_t Width(int width) { return width <= 0 ? 0 : width > int(kMaxText) ? kMaxTe
 
 }  // namespace
 
-std::string HexByte(uint8_t v) { return Hex(v, 2); }
-std::string HexWord(uint16_t v) { return Hex(v, 4); }
 std::string HexLong(uint32_t v) { return Hex(v, 8); }
-std::string ByteText(uint8_t v) { return std::to_string(v); }
-std::string IntText(int16_t v) { return std::to_string(v); }
-std::string WordText(uint16_t v) { return std::to_string(v); }
-std::string LongText(int32_t v) { return std::to_string(v); }
-
-uint32_t HexValue(std::string_view text) {
-  uint32_t v = 0;
-  for (char c : text) {
-    uint32_t digit = 0;
-    if (c >= '0' && c <= '9') digit = uint32_t(c - '0');
-    else if (c >= 'A' && c <= 'F') digit = uint32_t(c - 'A' + 10);
-    else if (c >= 'a' && c <= 'f') digit = uint32_t(c - 'a' + 10);
-    v = v * 16 + digit;
-  }
-  return v;
-}
 
 std::optional<uint16_t> WordValue(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
@@ -112,6 +94,5 @@ std::string TabsExpand(std::string_view text, int count) {
   return out;
 }
 
-void WordSwap(uint16_t& a, uint16_t& b) { std::swap(a, b); }
 
 }  // namespace korv

@@ -10,15 +10,8 @@ namespace korv {
 
 inline constexpr size_t kMaxText = 255;
 
-std::string HexByte(uint8_t v);
-std::string HexWord(uint16_t v);
+// Eight upper-case hexadecimal digits.
 std::string HexLong(uint32_t v);
-std::string ByteText(uint8_t v);
-std::string IntText(int16_t v);
-std::string WordText(uint16_t v);
-std::string LongText(int32_t v);
-// Each character multiplies by 16 and adds its digit; a character that is no digit adds 0.
-uint32_t HexValue(std::string_view text);
 // A whole decimal number of 0..65535, digits only: anything else (empty, a blank, a sign, a
 // larger number) has no value.
 std::optional<uint16_t> WordValue(std::string_view digits);
@@ -41,6 +34,5 @@ std::string LowerText(std::string_view text);
 
 // Every tab becomes count blanks (not tab stops).
 std::string TabsExpand(std::string_view text, int count);
-void WordSwap(uint16_t& a, uint16_t& b);
 
 }  // namespace korv

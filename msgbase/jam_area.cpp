@@ -159,10 +159,6 @@ bool JamBase::ReadMsgHeader(uint32_t offset, JamMsgHeader& h) const {
   return PreadAll(jhr_, h.bytes.data(), jamhdr::kSize, offset) && h.Dword(jamhdr::Signature) == kJamSignature;
 }
 
-bool JamBase::WriteMsgHeader(uint32_t offset, const JamMsgHeader& h) {
-  return offset >= jambase::kSize && PwriteAll(jhr_, h.bytes.data(), jamhdr::kSize, offset);
-}
-
 bool JamBase::ReadMessage(uint32_t offset, JamMsgHeader& h, std::string& subfields) const {
   if (!ReadMsgHeader(offset, h)) return false;
   const uint64_t length = h.Dword(jamhdr::SubfieldLength), at = uint64_t{offset} + jamhdr::kSize;

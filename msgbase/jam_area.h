@@ -70,7 +70,6 @@ class JamBase {
   // A message header at an offset of the .JHR file: false when it does not lie inside the file
   // or has no signature.
   bool ReadMsgHeader(uint32_t offset, JamMsgHeader& h) const;
-  bool WriteMsgHeader(uint32_t offset, const JamMsgHeader& h);
   // The header with its subfield bytes; false also when the subfields run past the file.
   bool ReadMessage(uint32_t offset, JamMsgHeader& h, std::string& subfields) const;
   // The index record at a position (from 0: message number - base number); false past the end.

@@ -239,13 +239,6 @@ bool SquishBase::ReadMsgHeader(uint32_t frameOffset, SquishMsgHeader& header) {
   return false;
 }
 
-bool SquishBase::WriteMsgHeader(uint32_t frameOffset, const SquishMsgHeader& header) {
-  if (frameOffset != 0 && PwriteAll(fd_, header.bytes.data(), sqmsg::kSize, uint64_t{frameOffset} + sqframe::kSize))
-    return true;
-  LogTimed("[SquishSaveFidoHdr] Failed to save fido header");
-  return false;
-}
-
 SquishBase& SquishCurrent() {
   static SquishBase base;
   return base;

@@ -69,7 +69,6 @@ class SquishBase {
   bool WriteFrame(uint32_t offset, const SquishFrameHeader& frame);
   // The message header right after the frame header at frameOffset.
   bool ReadMsgHeader(uint32_t frameOffset, SquishMsgHeader& header);
-  bool WriteMsgHeader(uint32_t frameOffset, const SquishMsgHeader& header);
 
  private:
   bool Create(const AreaRecord& area);

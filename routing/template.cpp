@@ -43,7 +43,6 @@ std::string LanguageLineWith(uint16_t key, std::initializer_list<std::string_vie
   return FillPlaceholders(LanguageLine(key), values);
 }
 
-const std::array<std::string_view, kMacroCount>& TemplateMacroNames() { return kNames; }
 const std::array<std::string, kMacroCount>& TemplateMacroValues() { return g_values; }
 
 void SetTemplateMacros() {

@@ -18,9 +18,8 @@ std::string LanguageLineWith(uint16_t key, std::initializer_list<std::string_vie
 std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> values);
 
 inline constexpr size_t kMacroCount = 16;
-// FIRSTUSERNAME, LASTUSERNAME, USERNAME, SUBJECT, PASSWORD, DATE, TIME, FROMADDRESS, TOADDRESS,
-// TOUSERNAME, SYSOP, SYSOPFIRST, AREANAME, PID, VERSION, WEEKDAY.
-const std::array<std::string_view, kMacroCount>& TemplateMacroNames();
+// The values of FIRSTUSERNAME, LASTUSERNAME, USERNAME, SUBJECT, PASSWORD, DATE, TIME,
+// FROMADDRESS, TOADDRESS, TOUSERNAME, SYSOP, SYSOPFIRST, AREANAME, PID, VERSION, WEEKDAY.
 const std::array<std::string, kMacroCount>& TemplateMacroValues();
 // Sets the 16 values (at most 50 characters each) from the current message.
 void SetTemplateMacros();

@@ -51,8 +51,6 @@ void MsgsAddLineTo(LineClass cls, std::string_view line) {
 
 void MsgsAddText(LineClass cls, std::string_view text) { MsgsAddLineTo(cls, LineOfText(text)); }
 
-void MsgsAddLineRaw(LineClass cls, std::string_view line) { Store(cls, line); }
-
 std::string MsgsFindLine(LineClass cls, std::string_view prefix, bool ignoreCase) {
   return FindLine(MsgsList(cls), prefix, ignoreCase);
 }

@@ -101,8 +101,6 @@ void MsgsClear();
 void MsgsAddLineTo(LineClass cls, std::string_view line);
 // The text with a carriage return appended.
 void MsgsAddText(LineClass cls, std::string_view text);
-// Stores the line in its list without the budget test and without the trash file.
-void MsgsAddLineRaw(LineClass cls, std::string_view line);
 // The rest of the first line of the class's list that begins with prefix; empty when none.
 std::string MsgsFindLine(LineClass cls, std::string_view prefix, bool ignoreCase);
 void MsgsDeleteFirstRowFromBody();

@@ -48,6 +48,5 @@ void LogWindowOpen(int height) {
 
 void LogWindowOff() { LogSetWindow(nullptr); }
 
-bool LogWindowOn() { return LogWindowCurrent() != nullptr; }
 
 }  // namespace korv

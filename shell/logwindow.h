@@ -8,6 +8,5 @@ namespace korv {
 void LogWindowOpen(int height);
 // Stops showing log lines in the window (the frame stays until the screen closes).
 void LogWindowOff();
-bool LogWindowOn();
 
 }  // namespace korv

@@ -93,8 +93,6 @@ void ReadAreaBaseIndexTable() {
 }
 
 void FreeAreaIndex() { g_areas.reset(); }
-bool AreaIndexLoaded() { return g_areas.has_value(); }
-
 uint16_t AreaByFidoName(std::string_view name) {
   if (!g_areas) {
     Message("[GetareaBaseRecordNrByIndexValue_F] Index table not loaded into memory!");

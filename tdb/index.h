@@ -22,7 +22,6 @@ uint32_t AreaNameKey(std::string_view name);
 
 void ReadAreaBaseIndexTable();
 void FreeAreaIndex();
-bool AreaIndexLoaded();
 // The first area in a group whose key matches and whose name is the name looked for; NIL when
 // none, 0 when the index is not loaded.
 uint16_t AreaByFidoName(std::string_view name);

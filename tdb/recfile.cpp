@@ -26,7 +26,6 @@ struct Slot {
 };
 
 std::array<Slot, kRecSlots> g_slots;
-uint8_t g_lastResult = kRecOk;
 uint16_t g_lastDosError = 0;
 int g_lastErrno = 0;
 uint32_t g_seeks = 0;
@@ -59,14 +58,10 @@ RecSlotResult Take(int slot, int fd, std::string_view name) {
   s.fileName = std::string(name);
   s.fd = fd;
   NoteSuccess();
-  g_lastResult = kRecOk;
   return {kRecOk, slot};
 }
 
-RecSlotResult Fail(uint8_t result) {
-  g_lastResult = result;
-  return {result, 0};
-}
+RecSlotResult Fail(uint8_t result) { return {result, 0}; }
 
 bool SeekTo(Slot& s, off_t pos) { return lseek(s.fd, pos, SEEK_SET) == pos; }
 
@@ -123,11 +118,6 @@ void RecPutHeader(int slot, std::string_view text) {
 
 void RecSetSize(int slot, uint16_t recordSize) {
   if (Slot* s = SlotOf(slot)) s->recordSize = recordSize;
-}
-
-uint16_t RecGetSize(int slot) {
-  Slot* s = SlotOf(slot);
-  return s ? s->recordSize : 0;
 }
 
 int32_t RecCount(int slot) {
@@ -231,7 +221,6 @@ std::string RecFileName(int slot) {
 
 bool RecInUse(int slot) { return SlotOf(slot) != nullptr; }
 
-uint8_t RecLastResult() { return g_lastResult; }
 uint16_t RecLastDosError() { return g_lastDosError; }
 int RecLastErrno() { return g_lastErrno; }
 uint32_t RecSeekCount() { return g_seeks; }

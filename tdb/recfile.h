@@ -37,7 +37,6 @@ RecSlotResult RecCreate(std::string_view name, std::string_view header, CreateMo
 std::string RecGetHeader(int slot);
 void RecPutHeader(int slot, std::string_view text);
 void RecSetSize(int slot, uint16_t recordSize);
-uint16_t RecGetSize(int slot);
 int32_t RecCount(int slot);
 // Record n (1-based); the buffer holds at least the record size.
 bool RecRead(int slot, uint32_t n, std::span<uint8_t> buffer);
@@ -54,7 +53,6 @@ void RecUnlock(int slot);
 std::string RecFileName(int slot);
 bool RecInUse(int slot);
 
-uint8_t RecLastResult();
 // DOS code of the last open, create, delete or rename failure (0 after success).
 uint16_t RecLastDosError();
 // errno of that failure, for messages naming the problem.

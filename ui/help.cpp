@@ -135,8 +135,6 @@ void View(const std::string& file, uint16_t topic) {
 }  // namespace
 
 void HelpFileSet(std::string_view name) { g_name = std::string(name); }
-const std::string& HelpFileName() { return g_name; }
-
 void HelpShow(uint16_t topic) {
   if (g_name.empty()) return MessageShow("Helpfile not assigned!");
   std::optional<std::string> file = ReadHelpFile();

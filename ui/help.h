@@ -9,7 +9,6 @@ namespace korv {
 
 // The name is kept whole, as stored (DOS or host form).
 void HelpFileSet(std::string_view name);
-const std::string& HelpFileName();
 
 // Shows the topic until Esc. A missing name, file or topic and a damaged file are reported in
 // a message box. The colour role and the cursor are as before afterwards.

@@ -9,7 +9,6 @@ int64_t g_now = 0;
 }  // namespace
 
 void PurgeSetNow(int64_t now) { g_now = now; }
-int64_t PurgeNow() { return g_now; }
 
 PurgeCutOff PurgeCutOff::ForAge(uint16_t ageDays) {
   PurgeCutOff c;

@@ -8,7 +8,6 @@ namespace korv::util {
 
 // The time the purge run started, as seconds counted as if local time were UTC.
 void PurgeSetNow(int64_t now);
-int64_t PurgeNow();
 // The age limit of an area's purge: what was stamped before the cut-off is dropped. An area
 // without one (age 0, or a cut-off that would fall before 1970) drops nothing by age.
 class PurgeCutOff {

@@ -15,7 +15,6 @@ class RangeSet {
   void Normalise();
   // The numbers in ascending order (after Normalise).
   std::vector<uint16_t> Numbers() const;
-  size_t RangeCount() const { return ranges_.size(); }
 
  private:
   struct Range {
