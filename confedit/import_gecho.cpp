@@ -179,9 +179,9 @@ bool ImportGechoAreas(const std::string& file, ImportView& view) {
 
 namespace {
 
+// GEcho's numbers past 10 have no archiver here: the default archiver takes their place.
 uint8_t ArchiverFrom(uint8_t stored) {
-  if (stored == 10) return 9;
-  return stored > 10 ? Config().record.Byte(cfg::DefaultArchiver) : stored;
+  return stored > 10 ? Config().record.Byte(cfg::DefaultArchiver) : ArchiverOf(stored);
 }
 
 UserRecord UserFromGecho(const Bytes& b, const FtnAddress& address) {

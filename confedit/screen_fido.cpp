@@ -84,7 +84,7 @@ void FidoSettingsScreen() {
     lengths[i] = Padded(std::to_string(rec.Long(lengthOffsets[i])), 11);
     w.Label(t + 15 + i, lengthLabels[i]);
     FieldAddCheckOne(c, t + 15 + i, 11, lengths[i], Mask('%', 11),
-                     LengthCheck(rec, lengthOffsets[i], i == 3 ? 12000 : 5000));
+                     LengthCheck(rec, lengthOffsets[i], i == 3 ? kMinArcLength : kMinMessageLength));
     FieldHelpSet(0, i == 3 ? 3045 : 1036);
   }
   w.Label(t + 19, "Def. groups");
@@ -174,7 +174,7 @@ void FidoCompressionScreen() {
   }
   command(row++, "GUS", FidoUnpackCommand(8), 1061);
   uint8_t& archiver = s.Byte(DefaultArchiver);
-  if (archiver > 8) archiver = 8;  // a stored value past the table shows as pkt
+  if (ArchiverOf(archiver) == kArchiverPkt) archiver = 8;  // the toggle's ninth option, pkt
   const uint8_t stored = rec.Byte(DefaultArchiver);
   w.Label(row, "Default");
   FieldAddToggles(c, row, archiver, "arc|arj|lzh|pak|zip|zoo|rar|op1|pkt", 0);

@@ -99,15 +99,11 @@ bool SmtpPathCheck(std::string& value) {
 
 FieldCheck DomainCheck(bool first) {
   return [first](std::string& value) {
-    if (value.starts_with('@')) {
-      MessageShow("A domain name never starts with a @ sign.");
-      return false;
-    }
-    if (first && value.starts_with('.')) {
-      MessageShowTwo("The first domain must not start with a dot!", "Press Escape and F1 for more information.");
-      return false;
-    }
-    return true;
+    const std::string problem = DomainAddressProblem(value, first);
+    if (problem.empty()) return true;
+    if (first && value.starts_with('.')) MessageShowTwo(problem, "Press Escape and F1 for more information.");
+    else MessageShow(problem);
+    return false;
   };
 }
 
@@ -371,7 +367,14 @@ int ChooseType() {
 
 }  // namespace
 
+std::string DomainAddressProblem(std::string_view value, bool first) {
+  if (value.starts_with('@')) return "A domain name never starts with a @ sign.";
+  if (first && value.starts_with('.')) return "The first domain must not start with a dot!";
+  return {};
+}
+
 std::string CompressionText(uint8_t chosen) {
+  chosen = ArchiverOf(chosen);
   std::string text;
   for (uint8_t v = 0; v < std::size(kCompressions); ++v)
     if (v != 8) text += (v == chosen ? std::string(kCompressions[v]) : LowerText(kCompressions[v])) + ' ';
@@ -379,8 +382,8 @@ std::string CompressionText(uint8_t chosen) {
 }
 
 uint8_t NextCompression(uint8_t value) {
-  if (value == 7) return 9;
-  return value >= 9 ? 0 : uint8_t(value + 1);
+  const uint8_t archiver = ArchiverOf(value);
+  return archiver == 7 ? kArchiverPkt : archiver == kArchiverPkt ? 0 : uint8_t(archiver + 1);
 }
 
 std::string UserListLine(const UserRecord& user) {

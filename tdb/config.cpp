@@ -383,7 +383,7 @@ void ConfigTrim(ConfigRecord& rec) {
 }
 
 int ClampAka(uint8_t stored) { return stored >= 1 && stored <= kAkaCount ? stored : 1; }
-int ClampArchiver(uint8_t stored) { return stored < kArchiverCount ? stored : 0; }
+uint8_t ArchiverOf(uint8_t stored) { return stored < 8 ? stored : kArchiverPkt; }
 int ClampLineWrap(uint8_t stored) { return stored < 50 ? 50 : stored > 99 ? 99 : stored; }
 
 }  // namespace korv

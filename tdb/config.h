@@ -52,7 +52,11 @@ std::span<const TextField> ConfigTextFields();
 // Stored numbers used as indexes, brought into range where they are used; the stored byte
 // stays as it is.
 int ClampAka(uint8_t stored);        // 1-100; anything else counts as AKA 1
-int ClampArchiver(uint8_t stored);   // 0-8; anything else counts as ARC
 int ClampLineWrap(uint8_t stored);   // 50-99
 
+// The archiver a stored byte names: 0-7 the packers ARC to OP1; anything else (8, GUS, which
+// only unpacks; 9; a byte past the table) is PKT, mail sent unpacked. One rule for the
+// configuration's default archiver, a user's compression and the imports.
+inline constexpr uint8_t kArchiverPkt = 9;
+uint8_t ArchiverOf(uint8_t stored);
 }  // namespace korv

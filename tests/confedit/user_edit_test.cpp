@@ -187,9 +187,9 @@ TEST_F(UserForm, DomainChecks) {
 }
 
 TEST_F(UserForm, CompressionSteps) {
-  const std::pair<uint8_t, uint8_t> steps[] = {{0, 1}, {6, 7}, {7, 9}, {9, 0}, {8, 9}};
+  const std::pair<uint8_t, uint8_t> steps[] = {{0, 1}, {6, 7}, {7, 9}, {9, 0}, {8, 0}, {200, 0}};
   for (auto [from, to] : steps) EXPECT_EQ(NextCompression(from), to) << int(from);
-  EXPECT_EQ(CompressionText(9), "arc arj lzh pak zip zoo rar op1 PKT");
+  for (uint8_t pkt : {8, 9, 200}) EXPECT_EQ(CompressionText(pkt), "arc arj lzh pak zip zoo rar op1 PKT") << int(pkt);
   EXPECT_EQ(CompressionText(0), "ARC arj lzh pak zip zoo rar op1 pkt");
   RunCases(kFidoUser, "2:280/5", {{"OP1, PKT, ARC", [](UserForm& t) { t.Down(8), t.Keys({kEnter, kEnter}); },
              {Byt("Compression", user::fido::Compression, 0)}}},

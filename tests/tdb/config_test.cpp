@@ -290,10 +290,14 @@ TEST(ConfigIndexes, OutOfRangeNumbersAreClampedWhereUsed) {
     uint8_t stored;
     int used;
   } cases[] = {{ClampAka, 0, 1},        {ClampAka, 100, 100},     {ClampAka, 101, 1},
-               {ClampAka, 255, 1},      {ClampArchiver, 8, 8},    {ClampArchiver, 9, 0},
-               {ClampArchiver, 200, 0}, {ClampLineWrap, 0, 50},   {ClampLineWrap, 72, 72},
+               {ClampAka, 255, 1},      {ClampLineWrap, 0, 50},   {ClampLineWrap, 72, 72},
                {ClampLineWrap, 150, 99}};
   for (const Case& c : cases) EXPECT_EQ(c.fn(c.stored), c.used) << int(c.stored);
+}
+
+TEST(ConfigIndexes, AnArchiverByteIsAPackerOrPkt) {
+  for (uint8_t stored : {0, 7}) EXPECT_EQ(ArchiverOf(stored), stored);
+  for (uint8_t stored : {8, 9, 10, 255}) EXPECT_EQ(ArchiverOf(stored), kArchiverPkt) << int(stored);
 }
 
 }  // namespace
