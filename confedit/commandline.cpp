@@ -15,7 +15,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   else if (w == "EXPORT_AREAS") cl.action = Action::ExportAreas;
   else if (w == "IGNORE_SYSTEMDIR") cl.action = Action::IgnoreSystemDir;
   else if (w == "SHOW") cl.action = Action::Show;
+  else if (w == "SETUP_EXPORT") cl.action = Action::SetupExport;
+  else if (w == "SETUP_LOAD") cl.action = Action::SetupLoad;
   else cl.action = Action::Unknown;
+  if (cl.action == Action::SetupLoad && cl.file == "--check") {
+    cl.check = true;
+    cl.file = args.size() > 2 ? args[2] : "";
+  }
   return cl;
 }
 

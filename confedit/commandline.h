@@ -5,12 +5,13 @@
 
 namespace korv::confedit {
 
-enum class Action { Desktop, Usage, ExportSquish, ExportAreas, IgnoreSystemDir, Show, Unknown };
+enum class Action { Desktop, Usage, ExportSquish, ExportAreas, IgnoreSystemDir, Show, SetupExport, SetupLoad, Unknown };
 
 struct CommandLine {
   Action action = Action::Desktop;
   std::string word;  // the first argument as typed
   std::string file;  // the second argument as typed, or empty
+  bool check = false;  // SETUP_LOAD --check: the file is the third argument
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

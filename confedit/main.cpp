@@ -6,6 +6,7 @@
 #include "confedit/area_export.h"
 #include "confedit/commandline.h"
 #include "confedit/desktop.h"
+#include "confedit/setup_run.h"
 #include "confedit/show.h"
 #include "platform/cp437.h"
 #include "platform/hostoptions.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   CommandLine cl = ParseCommandLine(args);
   // SHOW's output is the set-up alone, so that it can be kept and compared as it is.
   if (cl.action == Action::Show) return ShowRun(cl.file);
+  if (cl.action == Action::SetupExport) return SetupExportRun(cl.file);
   StartupBegin(kTool);
   switch (cl.action) {
     case Action::Usage: ConsoleWrite(UsageText()); return 0;
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     case Action::Unknown: ConsoleWrite(UnknownOptionText(cl.word)); return 0;
     case Action::ExportSquish:
     case Action::ExportAreas: return RunExport(cl);
+    case Action::SetupLoad:
+      if (!cl.file.empty()) return SetupLoadRun(cl.file, cl.check);
+      ConsoleWrite("\xFE SETUP_LOAD needs a file: KRVCONF SETUP_LOAD [--check] <filename>\n");
+      return 1;
     default: break;
   }
   if (!HostHasTerminal()) {

@@ -65,6 +65,13 @@ bool ReadNumber(const std::string& value, int64_t min, int64_t max, int64_t& out
   return NumberRead(Trim(value), min, max, out);
 }
 
+std::string DriveLetters(const std::string& typed) {
+  std::string letters;
+  for (char c = 'A'; c <= 'Z'; ++c)
+    if (typed.find(c) != std::string::npos || typed.find(char(c + 32)) != std::string::npos) letters += c;
+  return letters;
+}
+
 void ShowNumber(std::string& value, int64_t n) { value = Padded(std::to_string(n), value.size()); }
 
 bool DirectoryCheck(std::string& value) {

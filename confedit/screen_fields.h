@@ -53,6 +53,23 @@ bool ReadNumber(const std::string& value, int64_t min, int64_t max, int64_t& out
 // Writes the number back into the buffer, left-aligned and padded (cut to the buffer).
 void ShowNumber(std::string& value, int64_t n);
 
+// The values the screens store, shared with the setup text (which refuses what the screens would
+// bring into range): numbers low..high, and the length limits that are 0 (none) or at least a
+// minimum.
+struct NumberRule {
+  int64_t low, high;
+};
+inline constexpr NumberRule kDupeChecksRule{0, 16381};
+inline constexpr NumberRule kOpenHandlesRule{1, 200};
+inline constexpr NumberRule kSwapSizeRule{1, 99};
+inline constexpr NumberRule kDiskFreeRule{0, 99};
+inline constexpr NumberRule kLineWrapRule{50, 99};
+inline constexpr int32_t kMinMessageLength = 5000, kMinArcLength = 12000, kMinDatLength = 10000;
+// The letters A-Z that occur, each once, in alphabetical order (drives to check).
+std::string DriveLetters(const std::string& typed);
+// The name separator stored for a typed character: the gateway cannot use a blank.
+inline uint8_t NameSeparatorOf(char typed) { return typed == ' ' ? uint8_t('_') : uint8_t(typed); }
+
 // A path as stored: a DOS path (a drive, or "\" without "/") upper-cased, a host path as typed.
 bool PathCase(std::string& value);
 // The directory check: normalised, ended with a separator, padded again. A result longer

@@ -1,4 +1,5 @@
 // Gateway settings, with the gateway AKA picker, the header table and the conversion table.
+#include <algorithm>
 #include <string>
 
 #include "confedit/screen_fields.h"
@@ -166,7 +167,7 @@ void GatewaySettingsScreen() {
   FieldAddCheckOne(c, 10, 2, lineWrap, "$$", [&rec](std::string& v) {
     int64_t n = 0;
     if (!ReadNumber(v, INT32_MIN, INT32_MAX, n)) n = 72;
-    n = n >= 100 ? 99 : n < 50 ? 50 : n;
+    n = std::clamp(n, kLineWrapRule.low, kLineWrapRule.high);
     ShowNumber(v, n);
     rec.SetByte(LineWrap, uint8_t(n));
     return true;
@@ -188,8 +189,7 @@ void GatewaySettingsScreen() {
   toggle(22, "Small addresses", SmallAddresses, "no|yes", 1028);
   FormRun();
   s.Store();
-  // the gateway cannot use a blank between the parts of a name
-  rec.SetByte(NameSeparator, separator[0] == ' ' ? uint8_t('_') : uint8_t(separator[0]));
+  rec.SetByte(NameSeparator, NameSeparatorOf(separator[0]));
 }
 
 }  // namespace korv::confedit

@@ -24,14 +24,6 @@ FieldCheck NumberCheck(int64_t min, int64_t max, int64_t fallback, int64_t low, 
   };
 }
 
-// The letters A-Z that occur, each once, in alphabetical order.
-std::string DriveLetters(const std::string& typed) {
-  std::string letters;
-  for (char c = 'A'; c <= 'Z'; ++c)
-    if (typed.find(c) != std::string::npos || typed.find(char(c + 32)) != std::string::npos) letters += c;
-  return letters;
-}
-
 std::string NumberBuffer(int64_t n, size_t width) { return Padded(std::to_string(n), width); }
 
 }  // namespace
@@ -63,11 +55,11 @@ void SystemSettingsScreen() {
   FieldHelpSet(0, 1013);
   w.Label(9, "Dupe checks");
   FieldAddCheckOne(c, 9, 5, dupe, "%%%%%",
-                   NumberCheck(0, INT32_MAX, 10000, 0, 16381, [&rec](int64_t n) { rec.SetWord(DupeChecks, uint16_t(n)); }));
+                   NumberCheck(0, INT32_MAX, 10000, kDupeChecksRule.low, kDupeChecksRule.high, [&rec](int64_t n) { rec.SetWord(DupeChecks, uint16_t(n)); }));
   FieldHelpSet(0, 1014);
   w.Label(10, "Max. open handles");
   FieldAddCheckOne(c, 10, 3, handles, "%%%",
-                   NumberCheck(0, INT32_MAX, 8, 1, 200, [&rec](int64_t n) { rec.SetByte(MaxOpenHandles, uint8_t(n)); }));
+                   NumberCheck(0, INT32_MAX, 8, kOpenHandlesRule.low, kOpenHandlesRule.high, [&rec](int64_t n) { rec.SetByte(MaxOpenHandles, uint8_t(n)); }));
   FieldHelpSet(0, 1015);
   w.Label(11, "Cache .TDB files");
   FieldAddToggles(c, 11, s.Byte(CacheTdbFiles), "off|on", 0);
@@ -88,7 +80,7 @@ void SystemSettingsScreen() {
   // 0 and anything unreadable give the default of 2
   FieldAddCheckOne(c, 16, 2, swap, "##", [&rec](std::string& v) {
     int64_t n = 0;
-    if (!ReadNumber(v, 1, 99, n)) n = 2;
+    if (!ReadNumber(v, kSwapSizeRule.low, kSwapSizeRule.high, n)) n = 2;
     ShowNumber(v, n);
     rec.SetByte(SwapFileSize, uint8_t(n));
     return true;
@@ -99,7 +91,7 @@ void SystemSettingsScreen() {
   FieldHelpSet(0, 1613);
   w.Label(18, "Minimum disk free    Mb");
   FieldAddCheckOne(c, 18, 2, diskFree, "$$",
-                   NumberCheck(0, 99, 0, 0, 99, [&rec](int64_t n) { rec.SetByte(MinDiskFreeMb, uint8_t(n)); }));
+                   NumberCheck(0, 99, 0, kDiskFreeRule.low, kDiskFreeRule.high, [&rec](int64_t n) { rec.SetByte(MinDiskFreeMb, uint8_t(n)); }));
   FieldHelpSet(0, 1614);
   w.Label(19, "Drives to check");
   std::string& drives = s.Text(DrivesToCheck);

@@ -67,9 +67,9 @@ void UucpSettingsScreen() {
   w.Label(t + 15, "Maximum .DAT length");
   FieldAddCheckOne(c, t + 15, 11, datLength, Mask('%', 11), [&rec](std::string& v) {
     int64_t n = 0;
-    if (!ReadNumber(v, INT32_MIN, INT32_MAX, n)) n = 10000;
+    if (!ReadNumber(v, INT32_MIN, INT32_MAX, n)) n = kMinDatLength;
     if (n < 0) n = 0;
-    if (n > 0 && n < 10000) n = 10000;
+    if (n > 0 && n < kMinDatLength) n = kMinDatLength;
     ShowNumber(v, n);
     rec.SetLong(MaxDatLength, int32_t(n));
     return true;

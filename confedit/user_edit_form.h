@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tdb/database_records.h"
 
@@ -18,5 +19,9 @@ std::string UserListLine(const UserRecord& user);
 // The compression choices of a Fido style user, the chosen one in capitals; 8 is never offered.
 std::string CompressionText(uint8_t chosen);
 uint8_t NextCompression(uint8_t value);
+
+// Why a domain address cannot be taken (never "@" first; the first domain never "." first);
+// empty when it can.
+std::string DomainAddressProblem(std::string_view value, bool first);
 
 }  // namespace korv::confedit

@@ -8,6 +8,7 @@
 #include "platform/hostfile.h"
 #include "platform/swap.h"
 #include "core/log.h"
+#include "tdb/config.h"
 #include "tdb/database_files.h"
 
 namespace korv {
@@ -53,8 +54,21 @@ const std::vector<Replacement>& DbPackReplacements() {
   return set;
 }
 
+const std::vector<Replacement>& DbSetupReplacements() {
+  static const std::vector<Replacement> set = [] {
+    std::vector<Replacement> v = {{"KRVCFG.$$$", kConfigFile, ""}};
+    for (const DatabaseFile& db : kDatabaseFiles) {
+      const std::string name = db.name;
+      v.push_back({name.substr(0, name.find('.')) + ".$$$", name, ""});
+    }
+    return v;
+  }();
+  return set;
+}
+
 bool DbCompleteInterruptedSwaps(const std::string& dir) {
-  std::vector<Intent> intents = {{dir + kPackIntentFile, "pack of the databases", DbPackReplacements()}};
+  std::vector<Intent> intents = {{dir + kPackIntentFile, "pack of the databases", DbPackReplacements()},
+                                 {dir + kSetupIntentFile, "load of the setup", DbSetupReplacements()}};
   for (const DatabaseFile& db : kDatabaseFiles) {
     const std::string name = db.name, base = name.substr(0, name.find('.'));
     intents.push_back({dir + base + ".$$S", "upgrade of " + name, {{base + ".$$$", name, base + ".OLD"}}});
