@@ -66,33 +66,48 @@ std::string TabFree(const std::string& text) {
   return out;
 }
 
-// Statements that must open the line, then those found anywhere in it (first in this order).
+// The statements by keyword, in the order they are tried: the first group must open the
+// line, the second is found anywhere in it.
+enum class Match { AtStart, Anywhere };
+using StatementReader = void (*)(const RouteFileLine& line, const UucpUserMap& uucpUsers);
+struct Statement {
+  std::string_view keyword;
+  Match match;
+  StatementReader read;
+};
+using L = const RouteFileLine&;
+using U = const UucpUserMap&;
+constexpr Statement kStatements[] = {
+    {"SIGNATURE ", Match::AtStart, [](L l, U) { ReadSignature(l); }},
+    {"NEWSFILTER ", Match::AtStart, [](L l, U) { ReadNewsFilter(l); }},
+    {"MAP-UUCP ", Match::AtStart, [](L l, U) { ReadMapUucp(l); }},
+    {"MAP-FIDO ", Match::AtStart, [](L l, U) { ReadMapFido(l); }},
+    {"MAP-AREA ", Match::AtStart, [](L l, U) { ReadMapArea(l); }},
+    {"ALLOW-FIDO ", Match::AtStart, [](L l, U) { ReadGateFilter(l, false); }},
+    {"FORBID-FIDO ", Match::AtStart, [](L l, U) { ReadGateFilter(l, true); }},
+    {"ROUTE-UUCP ", Match::AtStart, [](L l, U users) { ReadRouteUucp(l, users); }},
+    {"ROUTE-FIDO ", Match::AtStart, [](L l, U) { ReadRouteFido(l); }},
+    {"SAVE ", Match::Anywhere, [](L l, U) { ReadSave(l, false); }},
+    {"SAVEFROM ", Match::Anywhere, [](L l, U) { ReadSave(l, true); }},
+    {"SENDFILE ", Match::Anywhere, [](L l, U) { ReadSendFile(l); }},
+    {"BOUNCE ", Match::Anywhere, [](L l, U) { ReadBounce(l, false); }},
+    {"BOUNCEFROM ", Match::Anywhere, [](L l, U) { ReadBounce(l, true); }},
+    {"GZIPBATCH", Match::Anywhere, [](L l, U) { ReadGzipBatch(l); }},
+    {"FORCENOBITMASK", Match::Anywhere,
+     [](L, U) { LogTimed("FORCENOBITMASK is now an option in KrvConf,System Configuration,UUCP Settings"); }},
+    {"NOTESTORIGADDR", Match::Anywhere, [](L, U) {}},
+    {"NOLOCALFLAG", Match::Anywhere, [](L, U) {}},
+    {"TUNNEL-TO ", Match::Anywhere, [](L l, U) { ReadTunnel(l, true); }},
+    {"TUNNEL-FROM ", Match::Anywhere, [](L l, U) { ReadTunnel(l, false); }},
+    {"FORCEPACK ", Match::Anywhere, [](L l, U) { ReadForcePack(l); }},
+};
+
 void Dispatch(const RouteFileLine& line, const UucpUserMap& uucpUsers) {
   const std::string& s = line.statement;
-  if (s.starts_with("SIGNATURE ")) return ReadSignature(line);
-  if (s.starts_with("NEWSFILTER ")) return ReadNewsFilter(line);
-  if (s.starts_with("MAP-UUCP ")) return ReadMapUucp(line);
-  if (s.starts_with("MAP-FIDO ")) return ReadMapFido(line);
-  if (s.starts_with("MAP-AREA ")) return ReadMapArea(line);
-  if (s.starts_with("ALLOW-FIDO ")) return ReadGateFilter(line, false);
-  if (s.starts_with("FORBID-FIDO ")) return ReadGateFilter(line, true);
-  if (s.starts_with("ROUTE-UUCP ")) return ReadRouteUucp(line, uucpUsers);
-  if (s.starts_with("ROUTE-FIDO ")) return ReadRouteFido(line);
-  auto has = [&](std::string_view keyword) { return s.find(keyword) != std::string::npos; };
-  if (has("SAVE ")) return ReadSave(line, false);
-  if (has("SAVEFROM ")) return ReadSave(line, true);
-  if (has("SENDFILE ")) return ReadSendFile(line);
-  if (has("BOUNCE ")) return ReadBounce(line, false);
-  if (has("BOUNCEFROM ")) return ReadBounce(line, true);
-  if (has("GZIPBATCH")) return ReadGzipBatch(line);
-  if (has("FORCENOBITMASK")) {
-    LogTimed("FORCENOBITMASK is now an option in KrvConf,System Configuration,UUCP Settings");
-    return;
+  for (const Statement& st : kStatements) {
+    const bool found = st.match == Match::AtStart ? s.starts_with(st.keyword) : s.find(st.keyword) != std::string::npos;
+    if (found) return st.read(line, uucpUsers);
   }
-  if (has("NOTESTORIGADDR") || has("NOLOCALFLAG")) return;
-  if (has("TUNNEL-TO ")) return ReadTunnel(line, true);
-  if (has("TUNNEL-FROM ")) return ReadTunnel(line, false);
-  if (has("FORCEPACK ")) return ReadForcePack(line);
   LogTimed("ROUTE.TDB: Don't know how to handle \"" + line.tabFree + "\"");
 }
 

@@ -9,7 +9,7 @@
 namespace korv {
 
 struct RouteFileLine {
-  std::string statement;  // the first word upper-cased, tabs kept
+  std::string statement;  // the whole statement line, its first word upper-cased, tabs kept
   std::string tabFree;    // as written, every tab a blank
   uint32_t number = 0;    // line number in the file, from 1
 };
