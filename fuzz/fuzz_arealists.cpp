@@ -1,9 +1,9 @@
-// Area lists and link files of other systems from the input, through every import: AREAS.BBS,
-// the Squish-style configuration, the binary area and node files, the newsgroups list, SYSTEMS,
-// PATHS and FEEDS. Each run starts from empty databases of its own.
-#include <sys/stat.h>
-
+// Area lists and link files of other systems from the input, through every import (the first
+// byte picks): AREAS.BBS, the Squish-style configuration, the binary area and node files, the
+// newsgroups list, SYSTEMS, PATHS and FEEDS. Each run starts from empty databases of its own.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "confedit/area_import.h"
 #include "fuzz/fuzz_system.h"
@@ -23,32 +23,36 @@ struct QuietView : confedit::ImportView {
   bool Cancelled() override { return false; }
 };
 
-void EmptyDatabases(const std::string& dir) {
+// The bytes of each empty database, made once: every run writes them back.
+std::vector<std::string> EmptyDatabases(const std::string& dir) {
+  std::vector<std::string> files;
   for (const DatabaseFile& db : kDatabaseFiles) {
     RecSlotResult r = RecCreate(dir + db.name, db.header, CreateMode::Replace);
-    if (r.result != kRecOk) continue;
+    if (r.result != kRecOk) std::abort();
     RecSetSize(r.slot, db.recordSize);
     RecClose(r.slot);
+    files.push_back(fuzz::ReadFile(dir + db.name));
   }
+  return files;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& system = fuzz::System();
-  static const std::string dir = system + "lists/";
-  mkdir(dir.c_str(), 0777);
+  static const std::string dir = fuzz::SubDirectory("lists");
+  static const std::vector<std::string> empty = EmptyDatabases(dir);
+  static const bool moved = (Config().systemPath = dir, true);
+  (void)moved;
+  const fuzz::Picked in = fuzz::Pick(data, size);
   const std::string file = dir + "INPUT.TXT";
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  fuzz::WriteFile(file, input.substr(std::min<size_t>(1, input.size())));
-  DbCloseAll();
-  EmptyDatabases(dir);
-  const Configuration saved = Config();
-  Config().systemPath = dir;
+  DbCloseAll();  // the system's databases, or those of the input before
+  fuzz::EmptyDirectory(dir);
+  fuzz::WriteFile(file, in.rest);
+  for (size_t i = 0; i < kDatabaseFiles.size(); ++i) fuzz::WriteFile(dir + kDatabaseFiles[i].name, empty[i]);
   QuietView view;
   fuzz::Survives([&] {
     if (!DbOpenAll(DbUser::Editor, dir)) return;
-    switch (input.empty() ? 0 : uint8_t(input[0]) % 8) {
+    switch (in.pick % 8) {
       case 0: confedit::ImportAreasBbs(file, kAllGroups, view); break;
       case 1: confedit::ImportSquishConfig(file, kAllGroups, view); break;
       case 2: confedit::ImportGechoAreas(file, view); break;
@@ -59,8 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default: confedit::ImportFeeds(file, view); break;
     }
   });
-  DbCloseAll();
-  Config() = saved;
-  DbOpenAll(DbUser::Utility, system);
   return 0;
 }

@@ -1,7 +1,8 @@
-// Squish and JAM bases from the input, then everything the maintenance commands do to them:
-// link, index, renumber, purge. A damaged base must be refused or repaired, never crash or hang.
-#include <cstdio>
-#include <utility>
+// A Squish or JAM base from the input, then one of the maintenance commands on it (link, index,
+// renumber, purge, check) or all of them in a row. A damaged base must be refused or repaired,
+// never crash or hang. The first byte picks: bit 0 the base, the rest the command.
+#include <string>
+#include <vector>
 
 #include "fuzz/fuzz_system.h"
 #include "util/driver.h"
@@ -9,22 +10,30 @@
 using namespace korv;
 using namespace korv::util;
 
+namespace {
+
+struct Base {
+  uint32_t group;
+  std::vector<std::string> files;
+};
+const Base kBases[] = {{fuzz::kSquishGroup, {"sq.SQD", "sq.SQI"}},
+                       {fuzz::kJamGroup, {"jam.JHR", "jam.JDT", "jam.JDX", "jam.JLR"}}};
+
+// Renumbering takes every group: a renumbering of all areas also takes the configured netmail
+// and private bases.
+void Renumber(uint32_t) { UtilRenumberJamAll(kAllGroups); }
+void Check(uint32_t group) { UtilCheckAll(group); }
+constexpr fuzz::Command kCommands[] = {UtilLinkAll, UtilIndexAll, Renumber, UtilPurgeAll, Check};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& dir = fuzz::System();
-  const auto parts = fuzz::Split(data, size, 6);
-  fuzz::WriteFile(dir + "sq.SQD", parts[0]);
-  fuzz::WriteFile(dir + "sq.SQI", parts[1]);
-  fuzz::WriteFile(dir + "jam.JHR", parts[2]);
-  fuzz::WriteFile(dir + "jam.JDT", parts[3]);
-  fuzz::WriteFile(dir + "jam.JDX", parts[4]);
-  fuzz::WriteFile(dir + "jam.JLR", parts[5]);
-  // The *.MSG area is not fed here (see fuzz_msgfile). Renumbering takes every group, as a
-  // renumbering of all areas also takes the configured netmail area.
-  constexpr uint32_t bases = fuzz::kSquishGroup | fuzz::kJamGroup;
-  const std::pair<void (*)(uint32_t), uint32_t> ops[] = {
-      {UtilLinkAll, bases}, {UtilIndexAll, bases}, {UtilRenumberJamAll, kAllGroups}, {UtilPurgeAll, bases}, {UtilLinkAll, bases}};
-  for (const auto& op : ops)
-    if (!fuzz::Survives([&] { op.first(op.second); })) break;
-  for (const char* f : {"sq.$$S", "jam.$$S", "sq.XXD", "sq.XXI"}) std::remove((dir + f).c_str());
+  static const std::string dir = fuzz::SubDirectory("bases");
+  const fuzz::Picked in = fuzz::Pick(data, size);
+  const Base& base = kBases[in.pick & 1];
+  fuzz::EmptyDirectory(dir);
+  const auto parts = fuzz::Split(in.rest, base.files.size());
+  for (size_t i = 0; i < parts.size(); ++i) fuzz::WriteFile(dir + base.files[i], parts[i]);
+  fuzz::RunPicked(in.pick >> 1, kCommands, base.group);
   return 0;
 }

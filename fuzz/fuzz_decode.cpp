@@ -1,9 +1,5 @@
 // A mail body from the input through the attachment decoder: MIME base64 parts, uuencoded and
 // xxencoded blocks, hostile file names. Nothing may be written outside the decode directory.
-#include <sys/stat.h>
-
-#include <filesystem>
-
 #include "fuzz/fuzz_system.h"
 #include "platform/textfile.h"
 #include "routing/decode.h"
@@ -12,10 +8,8 @@
 using namespace korv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& system = fuzz::System();
-  static const std::string dir = system + "decoded/";
-  std::filesystem::remove_all(dir);
-  mkdir(dir.c_str(), 0777);
+  static const std::string dir = fuzz::SubDirectory("decoded");
+  fuzz::EmptyDirectory(dir);
   SetDecodeDirectory(true, dir);
   LineList body;
   for (const std::string& line : SplitTextLines(std::string_view(reinterpret_cast<const char*>(data), size)))

@@ -1,12 +1,17 @@
 #include "fuzz/fuzz_system.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "core/failure.h"
 #include "core/log.h"
@@ -24,7 +29,6 @@ namespace korv::fuzz {
 namespace {
 
 struct FatalReached {};
-constexpr off_t kLogLimit = 1 << 20;
 
 bool CreateDatabases(const std::string& dir) {
   for (const DatabaseFile& db : kDatabaseFiles) {
@@ -58,6 +62,8 @@ std::string TempRoot() {
 std::string g_made;  // removed at exit, so that long campaigns leave no directories behind
 
 std::string MakeSystem() {
+  setenv("TZ", "UTC", 1);
+  tzset();
   std::string tmpl = TempRoot() + "/korvfuzz.XXXXXX";
   if (!mkdtemp(tmpl.data())) std::abort();
   const std::string dir = tmpl + "/";
@@ -66,8 +72,7 @@ std::string MakeSystem() {
     std::error_code ec;
     if (chdir("/") == 0) std::filesystem::remove_all(g_made, ec);
   });
-  mkdir((dir + "msg").c_str(), 0777);
-  mkdir((dir + "netmail").c_str(), 0777);
+  for (const char* sub : {"msg", "bases", "netmail"}) mkdir((dir + sub).c_str(), 0777);
   if (chdir(dir.c_str()) != 0 || !CreateDatabases(dir)) std::abort();
   Configuration& c = Config();
   c.fileName = dir + kConfigFile;
@@ -76,11 +81,13 @@ std::string MakeSystem() {
   c.record.SetText(cfg::NetmailPath, dir + "netmail/");
   c.record.SetByte(cfg::NetmailType, 2);
   c.systemPath = dir;
-  LogSetFileName(dir + "KORVANE.LOG");  // System() keeps it short
+  // Nobody reads the log of millions of inputs, and a file would only grow: the lines are
+  // still made, then thrown away.
+  LogSetFileName("/dev/null");
   if (!DbOpenAll(DbUser::Utility, dir)) std::abort();
   AddArea(dir, "MSG.AREA", 1, "msg/", kMsgGroup);
-  AddArea(dir, "SQ.AREA", 2, "sq", kSquishGroup);
-  AddArea(dir, "JAM.AREA", 3, "jam", kJamGroup);
+  AddArea(dir, "SQ.AREA", 2, "bases/sq", kSquishGroup);
+  AddArea(dir, "JAM.AREA", 3, "bases/jam", kJamGroup);
   ScreenUseBackend(HeadlessBackendOpen());
   ScreenOpen("Korvane Fuzz", "0");
   SetScreenShutdown([] { throw FatalReached{}; });
@@ -92,22 +99,48 @@ std::string MakeSystem() {
 
 const std::string& System() {
   static const std::string dir = MakeSystem();
-  // The log only grows; millions of inputs would fill the memory the system lives in.
-  static const std::string log = dir + "KORVANE.LOG";
-  static unsigned calls = 0;
-  struct stat st {};
-  if (++calls % 64 == 0 && stat(log.c_str(), &st) == 0 && st.st_size > kLogLimit && truncate(log.c_str(), 0) != 0) std::abort();
   return dir;
 }
 
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
+std::string SubDirectory(const std::string& name) {
+  const std::string dir = System() + name + "/";
+  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) std::abort();
+  return dir;
 }
 
-std::vector<std::string_view> Split(const uint8_t* data, size_t size, size_t n) {
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) std::abort();
+    done += size_t(n);
+  }
+  close(fd);
+}
+
+void EmptyDirectory(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) std::abort();
+  while (const dirent* e = readdir(d))
+    if (e->d_type != DT_DIR) unlinkat(dirfd(d), e->d_name, 0);
+  closedir(d);
+}
+
+Picked Pick(const uint8_t* data, size_t size) {
+  if (size == 0) return {0, {}};
+  return {data[0], std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)};
+}
+
+std::vector<std::string_view> Split(std::string_view rest, size_t n) {
   std::vector<std::string_view> parts;
-  std::string_view rest(reinterpret_cast<const char*>(data), size);
   for (size_t i = 0; i + 1 < n; ++i) {
     uint32_t length = 0;
     for (size_t k = 0; k < 4 && !rest.empty(); ++k) {
@@ -132,6 +165,16 @@ std::string Join(const std::vector<std::string>& parts) {
   return out;
 }
 
+void RunPicked(size_t pick, std::span<const Command> commands, uint32_t group) {
+  const size_t picked = pick % (commands.size() + 1);
+  if (picked < commands.size()) {
+    Survives([&] { commands[picked](group); });
+    return;
+  }
+  for (Command c : commands)
+    if (!Survives([&] { c(group); })) return;
+}
+
 bool Survives(void (*fn)(void*), void* context) {
   try {
     fn(context);
@@ -143,3 +186,9 @@ bool Survives(void (*fn)(void*), void* context) {
 }
 
 }  // namespace korv::fuzz
+
+// The host's clock, as the code under test reads it (the fuzzer's own timing uses another).
+extern "C" time_t time(time_t* out) {
+  if (out) *out = korv::fuzz::kNow;
+  return korv::fuzz::kNow;
+}
