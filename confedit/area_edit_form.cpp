@@ -10,6 +10,7 @@
 #include "confedit/screen_fields.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "tdb/basetype.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/index.h"
@@ -77,7 +78,7 @@ void ApplyRules(const AreaBuffer& b) {
   const bool net = b.type == 1;
   for (int f : {kGroups, kSubscribers, kAllowPassive, kPassive, kSeenBy, kModerated}) Enable(f, !net);
   Enable(kModerator, !net && b.moderated == 1);
-  const bool base = b.baseType != 0;
+  const bool base = BaseTypeOf(b.baseType) != BaseType::None;
   for (int f : {kPath, kAge, kLimit, kDecode}) Enable(f, base);
   Enable(kFiles, base && b.decode == 1);
 }

@@ -11,6 +11,7 @@
 #include "confedit/screen_fields.h"
 #include "core/text.h"
 #include "platform/hostpath.h"
+#include "tdb/basetype.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "ui/areas.h"
@@ -210,11 +211,11 @@ void ChangeKeep(const Areas& areas, const KeepDialog& d) {
 
 // The path rule of the area form for a new base type: a *.MSG path names a directory and ends
 // in a separator, a Squish or JAM path names the base files and does not.
-std::string PathForType(std::string path, uint8_t type) {
+std::string PathForType(std::string path, BaseType type) {
   path = TrimRight(path);
   if (path.empty()) return path;
-  if (type == 1) return WithTrailingSeparator(path);
-  if ((type == 2 || type == 3) && path.size() > 1 && EndsWithSeparator(path)) path.pop_back();
+  if (type == BaseType::Msg) return WithTrailingSeparator(path);
+  if ((type == BaseType::Squish || type == BaseType::Jam) && path.size() > 1 && EndsWithSeparator(path)) path.pop_back();
   return path;
 }
 
@@ -222,14 +223,15 @@ void ChangeBaseType(const Areas& areas) {
   const int type = Choose(3, 3, "Select a new message base type for the selected areas", 4207, {"None", "Fido *.MSG", "Squish", "Jam"});
   if (type < 0) return;
   std::optional<BaseFileGuard> guard;
-  if (type == 0 && AskDeleteFiles()) guard.emplace();
+  const BaseType base = BaseTypeOf(uint8_t(type));
+  if (base == BaseType::None && AskDeleteFiles()) guard.emplace();
   DeleteProblems problems;
   const auto deleteFiles = [&](uint16_t nr, const AreaRecord& old) {
     if (guard) problems.Add(guard->Delete(nr, old, BaseFileSet::TypeChange));
   };
-  Update(areas, "Updating Area Records with new area type", [type](AreaRecord& r) {
-    r.SetByte(area::FidoBaseType, uint8_t(type));
-    const std::string path = PathForType(r.Text(area::FidoPath), uint8_t(type));
+  Update(areas, "Updating Area Records with new area type", [base](AreaRecord& r) {
+    r.SetByte(area::FidoBaseType, StoredBaseType(base));
+    const std::string path = PathForType(r.Text(area::FidoPath), base);
     if (path != TrimRight(r.Text(area::FidoPath)) && path.size() <= area::FidoPath.max) r.SetText(area::FidoPath, path);
     return true;
   }, deleteFiles);

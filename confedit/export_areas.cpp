@@ -4,6 +4,7 @@
 #include "platform/swap.h"
 #include "runtime/ftndate.h"
 #include "runtime/version.h"
+#include "tdb/basetype.h"
 #include "tdb/database.h"
 #include "tdb/ftnaka.h"
 
@@ -25,10 +26,10 @@ std::string CreatedBy() { return std::string("; Created by ") + kProductName + "
 // The base entry of an area line, always followed by at least one blank.
 std::string BaseSpec(const AreaRecord& a) {
   const std::string path = a.Text(area::FidoPath);
-  switch (a.Byte(area::FidoBaseType)) {
-    case 1: return Pad(path, 30) + ' ';
-    case 2: return Pad("%" + path, 30) + ' ';
-    case 3: return Pad("!" + path, 30) + ' ';
+  switch (BaseTypeOf(a.Byte(area::FidoBaseType))) {
+    case BaseType::Msg: return Pad(path, 30) + ' ';
+    case BaseType::Squish: return Pad("%" + path, 30) + ' ';
+    case BaseType::Jam: return Pad("!" + path, 30) + ' ';
     default: {
       std::string entry = WholeNumber(path) ? path : "P";
       return entry.size() < 32 ? Pad(entry, 32) : entry + ' ';
@@ -47,10 +48,9 @@ void ForEachExportedArea(Fn fn) {
 }
 
 // Type option, limits; "-$m"/"-$d" for Squish bases.
-std::string TypeAndLimits(uint8_t type, uint16_t keep, uint16_t days) {
-  static const char* const kTypeOption[] = {"-0 ", "-f ", "-$ ", "-J "};
-  std::string s = type <= 3 ? kTypeOption[type] : "-0 ";
-  const std::string prefix = type == 2 ? "-$" : "-";
+std::string TypeAndLimits(BaseType type, uint16_t keep, uint16_t days) {
+  std::string s = type == BaseType::Msg ? "-f " : type == BaseType::Squish ? "-$ " : type == BaseType::Jam ? "-J " : "-0 ";
+  const std::string prefix = type == BaseType::Squish ? "-$" : "-";
   if (keep > 0) s += prefix + "m" + std::to_string(keep) + ' ';
   if (days > 0) s += prefix + "d" + std::to_string(days) + ' ';
   return s;
@@ -58,9 +58,11 @@ std::string TypeAndLimits(uint8_t type, uint16_t keep, uint16_t days) {
 
 std::string SquishLine(const std::string& keyword, uint8_t type, const std::string& path, uint16_t keep,
                        uint16_t days, const std::string& extra) {
-  const std::string shownPath = type >= 1 && type <= 3 ? path : Config().record.Text(cfg::AutoCreatePath);
-  std::string line = keyword + ' ' + Pad(shownPath, 30) + ' ' + TypeAndLimits(type, keep, days) + extra;
-  return (type == 3 ? ";" : "") + line + kEol;
+  const BaseType base = BaseTypeOf(type);
+  const bool known = base == BaseType::Msg || base == BaseType::Squish || base == BaseType::Jam;
+  const std::string shownPath = known ? path : Config().record.Text(cfg::AutoCreatePath);
+  std::string line = keyword + ' ' + Pad(shownPath, 30) + ' ' + TypeAndLimits(base, keep, days) + extra;
+  return (base == BaseType::Jam ? ";" : "") + line + kEol;
 }
 
 std::string SpecialLine(const char* keyword, uint32_t typeField, TextField pathField) {

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "platform/hostfile.h"
 #include "platform/textfile.h"
+#include "tdb/basetype.h"
 #include "tdb/database.h"
 #include "tdb/ftnaka.h"
 #include "tdb/index.h"
@@ -37,12 +38,12 @@ AreaRecord AreaFromBaseEntry(const std::string& entry, const std::string& tag, G
     rec.SetText(area::FidoPath, entry);
     return rec;
   }
-  uint8_t type = 1;
+  BaseType type = BaseType::Msg;
   std::string path = entry;
-  if (entry[0] == '%') type = 2, path.erase(0, 1), label = "Squish base: ";
-  else if (entry[0] == '!') type = 3, path.erase(0, 1), label = "JAM base:    ";
+  if (entry[0] == '%') type = BaseType::Squish, path.erase(0, 1), label = "Squish base: ";
+  else if (entry[0] == '!') type = BaseType::Jam, path.erase(0, 1), label = "JAM base:    ";
   else label = "*.MSG base:  ";
-  rec.SetByte(area::FidoBaseType, type);
+  rec.SetByte(area::FidoBaseType, StoredBaseType(type));
   rec.SetText(area::FidoPath, path);
   return rec;
 }

@@ -10,6 +10,7 @@
 #include "core/bytes.h"
 #include "core/text.h"
 #include "platform/hostfile.h"
+#include "tdb/basetype.h"
 #include "tdb/database.h"
 #include "tdb/index.h"
 
@@ -74,7 +75,7 @@ AreaRecord AreaFromGecho(const Bytes& b, const std::string& tag, ImportView& vie
   rec.SetText(area::Comment, CText(b, g::Comment, g::CommentWidth));
   if (b[g::BaseFormat] == g::kJam) {
     rec.SetText(area::FidoPath, CText(b, g::Path, g::PathWidth));
-    rec.SetByte(area::FidoBaseType, 3);
+    rec.SetByte(area::FidoBaseType, StoredBaseType(BaseType::Jam));
   }
   const char letter = char(b[g::Group]);
   GroupSet groups = 0;

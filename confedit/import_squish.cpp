@@ -3,6 +3,7 @@
 #include "confedit/area_import.h"
 #include "confedit/link_batch.h"
 #include "core/text.h"
+#include "tdb/basetype.h"
 #include "tdb/database.h"
 #include "tdb/ftnaka.h"
 #include "tdb/index.h"
@@ -28,7 +29,7 @@ struct LineContext {
 
 // "-$" followed by letters: M + digits the limit, D + digits the age, S + digits ignored.
 void SquishOption(std::string_view word, AreaRecord& rec, const LineContext& at) {
-  rec.SetByte(area::FidoBaseType, 2);
+  rec.SetByte(area::FidoBaseType, StoredBaseType(BaseType::Squish));
   for (size_t i = 2; i < word.size();) {
     const char letter = word[i++];
     size_t end = i;
@@ -76,9 +77,9 @@ void AkaOption(std::string_view word, AreaRecord& rec, const LineContext& at) {
   rec.SetSeenByAkas(akas);
 }
 
-template <uint8_t type>
+template <BaseType type>
 void TypeOption(std::string_view, AreaRecord& rec, const LineContext&) {
-  rec.SetByte(area::FidoBaseType, type);
+  rec.SetByte(area::FidoBaseType, StoredBaseType(type));
 }
 
 void IgnoredOption(std::string_view, AreaRecord&, const LineContext&) {}
@@ -89,8 +90,8 @@ struct Option {
   void (*apply)(std::string_view word, AreaRecord& rec, const LineContext& at);
 };
 constexpr Option kOptions[] = {
-    {"-$", true, SquishOption},        {"-F", false, TypeOption<1>},     {"-J", false, TypeOption<3>},
-    {"-0", false, TypeOption<0>},      {"-S", false, IgnoredOption},     {"-X", false, IgnoredOption},
+    {"-$", true, SquishOption},        {"-F", false, TypeOption<BaseType::Msg>}, {"-J", false, TypeOption<BaseType::Jam>},
+    {"-0", false, TypeOption<BaseType::None>},      {"-S", false, IgnoredOption},     {"-X", false, IgnoredOption},
     {"-P", true, AkaOption},           {"-+", true, AkaOption},          {"-M", true, LimitOption},
     {"-D", true, AgeOption},
 };
@@ -153,7 +154,7 @@ bool ImportSquishConfig(const std::string& file, GroupSet groups, ImportView& vi
     rec.SetText(area::FidoName, tag);
     rec.SetText(area::UsenetName, tag);
     rec.SetText(area::FidoPath, words[2]);
-    rec.SetByte(area::FidoBaseType, 1);
+    rec.SetByte(area::FidoBaseType, StoredBaseType(BaseType::Msg));
     rec.SetDword(area::Groups, groups);
     const LineContext at{tag, lineNr, links, view};
     ApplyOptions(words, rec, at);

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "platform/hostfile.h"
 #include "platform/hostpath.h"
+#include "tdb/basetype.h"
 #include "ui/areas.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -84,7 +85,7 @@ FieldCheck BasePathCheck(const uint8_t& type) {
   return [&type](std::string& value) {
     DirectoryCheck(value);
     std::string path = Trim(value);
-    if (type != 1 && path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    if (BaseTypeOf(type) != BaseType::Msg && path.size() > 1 && EndsWithSeparator(path)) path.pop_back();
     value = Padded(path, value.size());
     return true;
   };
