@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "msgbase/squish_layout.h"
+#include "msgbase/jam_layout.h"
 #include "core/text.h"
 #include "msgbase/msgscan.h"
 #include "platform/hostfile.h"
@@ -83,9 +85,9 @@ BaseIdentity DescribeBase(BaseType type, std::string_view stored, const std::str
 }
 
 const std::vector<const char*>& BaseExtensions(BaseType type, BaseFileSet set) {
-  static const std::vector<const char*> none, squishArea{".SQL", ".SQD", ".SQI"},
-      squishType{".SQD", ".SQB", ".SQM", ".SQI"}, jamArea{".JLR", ".JDT", ".JDX", ".JHR"},
-      jamType{".JHR", ".JDT", ".JDX", ".JLR"};
+  static const std::vector<const char*> none, squishArea{sqext::kLastRead, sqext::kData, sqext::kIndex},
+      squishType{sqext::kData, sqext::kOtherB, sqext::kOtherM, sqext::kIndex}, jamArea{jamext::kLastRead, jamext::kTexts, jamext::kIndex, jamext::kHeaders},
+      jamType{jamext::kHeaders, jamext::kTexts, jamext::kIndex, jamext::kLastRead};
   switch (type) {
     case BaseType::Squish: return set == BaseFileSet::AreaDeletion ? squishArea : squishType;
     case BaseType::Jam: return set == BaseFileSet::AreaDeletion ? jamArea : jamType;

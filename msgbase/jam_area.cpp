@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "msgbase/jam_layout.h"
 #include "msgbase/baselock.h"
 #include "msgbase/base_rewrite.h"
 #include "platform/filelock.h"
@@ -42,13 +43,13 @@ std::string JamBaseProblem(const JamBaseHeader& h, uint64_t jhrSize, uint64_t jd
 
 bool JamIndexMissing(std::string_view basePath) {
   const std::string base = TrimRight(basePath);
-  return PathExists(JamFile(base, ".JHR")) && !PathExists(JamFile(base, ".JDX"));
+  return PathExists(JamFile(base, jamext::kHeaders)) && !PathExists(JamFile(base, jamext::kIndex));
 }
 
 bool JamCreateMissingIndex(std::string_view areaName, std::string_view basePath) {
   const std::string base = TrimRight(basePath);
-  if (!CreateMissing(JamFile(base, ".JDX"), "")) {
-    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to create " + JamFile(base, ".JDX"));
+  if (!CreateMissing(JamFile(base, jamext::kIndex), "")) {
+    ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to create " + JamFile(base, jamext::kIndex));
     return false;
   }
   LogTimed("[JAM] Created the missing index file of " + TrimRight(areaName) + "; rebuilding it");
@@ -77,17 +78,17 @@ bool JamBase::Open(JamMode mode, std::string_view areaName, std::string_view bas
 bool JamBase::OpenFiles() {
   const bool readOnly = mode_ == JamMode::ReadOnly;
   auto open = [readOnly](std::string_view file) { return readOnly ? OpenForReading(file) : OpenExisting(file); };
-  jhr_ = open(JamFile(base_, ".JHR"));
-  if (jhr_ < 0 && errno == ENOENT && !readOnly && Create()) jhr_ = OpenExisting(JamFile(base_, ".JHR"));
+  jhr_ = open(JamFile(base_, jamext::kHeaders));
+  if (jhr_ < 0 && errno == ENOENT && !readOnly && Create()) jhr_ = OpenExisting(JamFile(base_, jamext::kHeaders));
   bool ok = jhr_ >= 0 && (mode_ != JamMode::Exclusive || (locked_ = LockFirstByte(jhr_))) && ReadBaseHeader();
-  if (ok) jdx_ = open(JamFile(base_, ".JDX"));
-  if (jdx_ >= 0) jdt_ = open(JamFile(base_, ".JDT"));
+  if (ok) jdx_ = open(JamFile(base_, jamext::kIndex));
+  if (jdx_ >= 0) jdt_ = open(JamFile(base_, jamext::kTexts));
   return jdt_ >= 0;
 }
 
 bool JamBase::Replaced() const {
-  return !IsFileAt(jhr_, JamFile(base_, ".JHR")) || !IsFileAt(jdt_, JamFile(base_, ".JDT")) ||
-         !IsFileAt(jdx_, JamFile(base_, ".JDX"));
+  return !IsFileAt(jhr_, JamFile(base_, jamext::kHeaders)) || !IsFileAt(jdt_, JamFile(base_, jamext::kTexts)) ||
+         !IsFileAt(jdx_, JamFile(base_, jamext::kIndex));
 }
 
 void JamBase::Close() {
@@ -107,8 +108,8 @@ bool JamBase::Create() {
   h.SetDword(jambase::PasswordCrc, kJamNone);
   h.SetDword(jambase::BaseMsgNum, 1);
   // Only the missing files: a .JDT or .JDX that survived keeps its contents.
-  bool ok = CreateMissing(JamFile(base_, ".JHR"), std::string(h.bytes.begin(), h.bytes.end()));
-  for (const char* ext : {".JDT", ".JDX", ".JLR"}) ok = ok && CreateMissing(JamFile(base_, ext), "");
+  bool ok = CreateMissing(JamFile(base_, jamext::kHeaders), std::string(h.bytes.begin(), h.bytes.end()));
+  for (const char* ext : {jamext::kTexts, jamext::kIndex, jamext::kLastRead}) ok = ok && CreateMissing(JamFile(base_, ext), "");
   if (!ok) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to create messagebase " + base_);
     return false;
@@ -176,7 +177,7 @@ bool JamBase::ReadIndexRecord(uint32_t position, JamIndexRecord& record) const {
 
 bool JamBase::ReadIndex(std::vector<JamIndexRecord>& records) const {
   if (!MemoryHolds(Size(jdx_) * 2)) {
-    LogTimed("[JAM] " + JamFile(base_, ".JDX") + " of " + std::to_string(Size(jdx_)) +
+    LogTimed("[JAM] " + JamFile(base_, jamext::kIndex) + " of " + std::to_string(Size(jdx_)) +
              " bytes is more than memory holds; " + area_ + " skipped");
     errno = ENOMEM;
     return false;

@@ -15,7 +15,7 @@ namespace korv {
 
 namespace {
 
-std::string FileOf(std::string_view base) { return std::string(base) + ".JLR"; }
+std::string FileOf(std::string_view base) { return std::string(base) + jamext::kLastRead; }
 
 }  // namespace
 

@@ -13,6 +13,14 @@
 
 namespace korv {
 
+// The files of a JAM base: its base name followed by one of these.
+namespace jamext {
+inline constexpr char kHeaders[] = ".JHR";
+inline constexpr char kTexts[] = ".JDT";
+inline constexpr char kIndex[] = ".JDX";
+inline constexpr char kLastRead[] = ".JLR";
+}  // namespace jamext
+
 inline constexpr uint32_t kJamSignature = 0x004D414A;  // "JAM" and a NUL
 inline constexpr uint32_t kJamNone = 0xFFFFFFFF;       // empty CRC, missing index record
 

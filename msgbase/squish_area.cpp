@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "msgbase/squish_layout.h"
 #include "msgbase/baselock.h"
 #include "msgbase/base_rewrite.h"
 #include "platform/filelock.h"
@@ -26,8 +27,8 @@ bool LinkInside(uint32_t link, uint32_t end) { return link == 0 || (link >= sqba
 
 }  // namespace
 
-std::string SquishDataFile(std::string_view base) { return std::string(base) + ".SQD"; }
-std::string SquishIndexFile(std::string_view base) { return std::string(base) + ".SQI"; }
+std::string SquishDataFile(std::string_view base) { return std::string(base) + sqext::kData; }
+std::string SquishIndexFile(std::string_view base) { return std::string(base) + sqext::kIndex; }
 
 std::string SquishBasePath(const AreaRecord& area) {
   return TrimRight(area.Text(area::FidoPath)).substr(0, kMaxBasePath);
@@ -51,7 +52,7 @@ std::string SquishHeaderProblem(const SquishBaseHeader& h, uint64_t fileSize) {
 }
 
 SquishBackups SquishSettleBackups(std::string_view basePath, std::string_view name) {
-  const std::string base(basePath), xxd = base + ".XXD", xxi = base + ".XXI";
+  const std::string base(basePath), xxd = base + sqext::kBackupData, xxi = base + sqext::kBackupIndex;
   if (!PathExists(xxd) && !PathExists(xxi)) return SquishBackups::None;
   if (FileSize(SquishDataFile(base)) > sqbase::kSize) {
     LogTimed("[Squish] " + SquishDataFile(base) + " holds messages beside " + xxd +

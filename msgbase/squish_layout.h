@@ -10,6 +10,19 @@
 
 namespace korv {
 
+// The files of a Squish base: its base name followed by one of these. The backups are the whole
+// old base while a purge swaps it; .SQB and .SQM belong to other programs and go with a change
+// of the base type.
+namespace sqext {
+inline constexpr char kData[] = ".SQD";
+inline constexpr char kIndex[] = ".SQI";
+inline constexpr char kLastRead[] = ".SQL";
+inline constexpr char kBackupData[] = ".XXD";
+inline constexpr char kBackupIndex[] = ".XXI";
+inline constexpr char kOtherB[] = ".SQB";
+inline constexpr char kOtherM[] = ".SQM";
+}  // namespace sqext
+
 namespace sqbase {
 inline constexpr uint32_t HeaderLength = 0;  // word: 256
 inline constexpr uint32_t Reserved = 2;      // word

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "msgbase/squish_layout.h"
 #include "msgbase/base_rewrite.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_walk.h"
@@ -84,7 +85,7 @@ bool WriteIndex(const std::string& base, const std::vector<SquishIndexRecord>& r
   for (size_t i = 0; i < records.size(); ++i)
     PutIndexRecord(std::span(bytes).subspan(i * sqidx::kSize, sqidx::kSize), records[i]);
   BaseRewrite rewrite(base);
-  const int fd = rewrite.Create(".$$$", ".SQI");
+  const int fd = rewrite.Create(".$$$", sqext::kIndex);
   if (fd < 0) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[Squish] Error creating index file for " + base);
     return false;

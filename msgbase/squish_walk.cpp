@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "msgbase/squish_layout.h"
 #include "platform/hostfile.h"
 #include "core/failure.h"
 #include "core/log.h"
@@ -47,7 +48,7 @@ bool SquishWalker::Next(SquishFrame& frame, SquishMsgHeader* header) {
   const size_t want = header ? sqframe::kSize + sqmsg::kSize : sqframe::kSize;
   const uint8_t* bytes = read_.At(next_, want);
   if (!bytes) {
-    if (errno != 0) ReportDosError(DosErrorFromErrno(errno), "[SquishLoadFrame] Error reading frame from " + base_ + ".SQD");
+    if (errno != 0) ReportDosError(DosErrorFromErrno(errno), "[SquishLoadFrame] Error reading frame from " + base_ + sqext::kData);
     return Breach();
   }
   frame.offset = next_;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "msgbase/jam_layout.h"
 #include "msgbase/base_identity.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_write.h"
@@ -72,7 +73,7 @@ bool Store(const AreaRecord& area) {
     if (!JamSaveMessage(area)) return false;
     JamCurrent().Close();
     const std::string base = TrimRight(area.Text(area::FidoPath));
-    return Flushed(JamFile(base, ".JHR")) && Flushed(JamFile(base, ".JDT")) && Flushed(JamFile(base, ".JDX"));
+    return Flushed(JamFile(base, jamext::kHeaders)) && Flushed(JamFile(base, jamext::kTexts)) && Flushed(JamFile(base, jamext::kIndex));
   }
   if (!SquishSaveMessage(area)) return false;
   SquishCurrent().Close();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "msgbase/jam_layout.h"
 #include "msgbase/jam_area.h"
 #include "msgbase/jam_lastread.h"
 #include "msgbase/jam_read.h"
@@ -25,7 +26,7 @@ std::string At(uint64_t offset) { return "at offset " + std::to_string(offset); 
 // Walks the header file: damaged headers, texts past the text file, numbers out of order.
 // Returns the message headers by offset.
 std::unordered_map<uint32_t, Header> CheckHeaders(JamBase& b, Progress& progress) {
-  const std::string jhr = JamFile(b.Base(), ".JHR"), jdt = JamFile(b.Base(), ".JDT");
+  const std::string jhr = JamFile(b.Base(), jamext::kHeaders), jdt = JamFile(b.Base(), jamext::kTexts);
   const uint64_t jdtSize = JamBase::Size(b.Jdt());
   const uint32_t baseNumber = b.Header().Dword(jambase::BaseMsgNum);
   std::unordered_map<uint32_t, Header> headers;
@@ -65,7 +66,7 @@ std::unordered_map<uint32_t, Header> CheckHeaders(JamBase& b, Progress& progress
 
 // Every index record names a header of its number, and every message not deleted has its record.
 void CheckIndex(JamBase& b, const std::unordered_map<uint32_t, Header>& headers) {
-  const std::string jdx = JamFile(b.Base(), ".JDX");
+  const std::string jdx = JamFile(b.Base(), jamext::kIndex);
   const uint32_t baseNumber = b.Header().Dword(jambase::BaseMsgNum);
   JamIndexWalker walk(b);
   uint32_t position = 0, indexed = 0;
@@ -85,7 +86,7 @@ void CheckIndex(JamBase& b, const std::unordered_map<uint32_t, Header>& headers)
   if (indexed != active)
     CheckProblem(jdx, "", std::to_string(indexed) + " records for " + std::to_string(active) + " messages", repair::kIndex);
   if (b.Header().Dword(jambase::ActiveMsgs) != active)
-    CheckProblem(JamFile(b.Base(), ".JHR"), "header",
+    CheckProblem(JamFile(b.Base(), jamext::kHeaders), "header",
                  "counts " + std::to_string(b.Header().Dword(jambase::ActiveMsgs)) + " active messages, the file holds " +
                      std::to_string(active), repair::kPurge);
 }
@@ -93,22 +94,22 @@ void CheckIndex(JamBase& b, const std::unordered_map<uint32_t, Header>& headers)
 void CheckLastRead(const JamBase& b) {
   std::vector<JamLastRead> records;
   if (JamReadLastRead(b.Base(), b.AreaName(), records) == JamLastReadStatus::Unusable)
-    CheckProblem(JamFile(b.Base(), ".JLR"), "", "size is no multiple of 16 bytes", repair::kRemove);
+    CheckProblem(JamFile(b.Base(), jamext::kLastRead), "", "size is no multiple of 16 bytes", repair::kRemove);
 }
 
 // The messages of the base found.
 uint32_t CheckBase(const std::string& name, const std::string& base, Progress& progress) {
   if (CheckSwapPending(base)) return 0;
-  const std::string jhr = JamFile(base, ".JHR");
+  const std::string jhr = JamFile(base, jamext::kHeaders);
   if (!PathExists(jhr)) return 0;  // the first message creates the base
   if (JamIndexMissing(base)) {
-    CheckProblem(JamFile(base, ".JDX"), "", "index file missing", repair::kIndex);
+    CheckProblem(JamFile(base, jamext::kIndex), "", "index file missing", repair::kIndex);
     return 0;
   }
   JamBase b;
   if (!b.Open(JamMode::ReadOnly, name, base)) {
     // The file that cannot be read is named, not always the header file.
-    if (CheckOpens(jhr) && CheckOpens(JamFile(base, ".JDX")) && CheckOpens(JamFile(base, ".JDT"))) CheckUnreadable(jhr);
+    if (CheckOpens(jhr) && CheckOpens(JamFile(base, jamext::kIndex)) && CheckOpens(JamFile(base, jamext::kTexts))) CheckUnreadable(jhr);
     return 0;
   }
   if (const std::string problem = JamBaseProblem(b.Header(), JamBase::Size(b.Jhr()), 0); !problem.empty()) {
@@ -116,7 +117,7 @@ uint32_t CheckBase(const std::string& name, const std::string& base, Progress& p
     return 0;
   }
   if (JamBase::Size(b.Jdx()) % jamidx::kSize != 0)
-    CheckProblem(JamFile(base, ".JDX"), "", "index file ends in a partial record", repair::kIndex);
+    CheckProblem(JamFile(base, jamext::kIndex), "", "index file ends in a partial record", repair::kIndex);
   const std::unordered_map<uint32_t, Header> headers = CheckHeaders(b, progress);
   CheckIndex(b, headers);
   CheckLastRead(b);

@@ -36,7 +36,7 @@ bool JamReadIndexEntries(const JamBase& b, std::vector<JamIndexEntry>& out) {
     out.push_back({m.header.Dword(jamhdr::MsgNum), (m.header.Dword(jamhdr::Attribute) & jamhdr::kDeleted) != 0,
                    ReceiverCrc(m.subfields), m.offset});
   if (!walker.Failed()) return true;
-  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to read " + JamFile(b.Base(), ".JHR") + " of " + b.AreaName());
+  ReportDosError(DosErrorFromErrno(errno), "[JAM] Unable to read " + JamFile(b.Base(), jamext::kHeaders) + " of " + b.AreaName());
   return false;
 }
 
@@ -96,7 +96,7 @@ bool JamIndex(const AreaRecord& area, Progress& progress) {
   if (!r.ok) return false;
   const std::string base = b.Base();
   BaseRewrite rewrite(base);
-  if (!rewrite.WriteWhole(".$NX", ".JDX", r.jdx)) {
+  if (!rewrite.WriteWhole(".$NX", jamext::kIndex, r.jdx)) {
     rewrite.Discard();
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM] Unable to recreate index file for " + name);
     return false;

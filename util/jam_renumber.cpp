@@ -68,7 +68,7 @@ void MoveLastRead(std::vector<JamLastRead>& records, const PointedTo& pointed, u
 // The new .JHR: the old one with the new base header and every message's new number, copied
 // through, so that a header file of any size takes little memory.
 bool WriteHeaders(JamBase& b, BaseRewrite& rewrite, const std::vector<JamIndexEntry>& messages) {
-  const int fd = rewrite.Create(".$NH", ".JHR", true);
+  const int fd = rewrite.Create(".$NH", jamext::kHeaders, true);
   if (fd < 0) return false;
   RangeCopy copy(b.Jhr(), fd);
   const std::string header = WithBaseNumber(b.Header(), 1);
@@ -84,7 +84,7 @@ bool WriteHeaders(JamBase& b, BaseRewrite& rewrite, const std::vector<JamIndexEn
   ok = ok && copy.Append(at, JamBase::Size(b.Jhr()) - at) && copy.Flush() && FlushFd(fd);
   if (ok) return true;
   if (!copy.ReadFailed()) return rewrite.WriteFailed();
-  ReportDosError(DosErrorFromErrno(errno ? errno : EIO), "[JAM] Unable to read " + JamFile(b.Base(), ".JHR"));
+  ReportDosError(DosErrorFromErrno(errno ? errno : EIO), "[JAM] Unable to read " + JamFile(b.Base(), jamext::kHeaders));
   return false;
 }
 
@@ -107,8 +107,8 @@ bool ReadLastRead(const std::string& base, const std::string& name, std::vector<
     case JamLastReadStatus::Unusable: return false;
     case JamLastReadStatus::Missing: break;
   }
-  LogTimed("[JAM.RenumberArea] LastRead file does exist; creating " + base + ".JLR");
-  int fd = CreateFile(base + ".JLR", CreateMode::Exclusive);
+  LogTimed("[JAM.RenumberArea] LastRead file does exist; creating " + base + jamext::kLastRead);
+  int fd = CreateFile(base + jamext::kLastRead, CreateMode::Exclusive);
   if (fd < 0) {
     ReportDosError(DosErrorFromErrno(errno, IoDirection::Write), "[JAM.RenumberArea] Cannot create above mentioned file");
     return false;
@@ -142,8 +142,8 @@ bool JamRenumber(const AreaRecord& area, Progress& progress) {
   JamIndexResult index = BuildJamIndex(messages, name, JamBase::Size(b.Jhr()));
   // The new .JHR stays locked until the rewrite ends, so nobody stores into it meanwhile.
   BaseRewrite rewrite(base);
-  if (WriteHeaders(b, rewrite, messages) && rewrite.WriteWhole(".$NX", ".JDX", index.jdx) &&
-      rewrite.WriteWhole(".$NL", ".JLR", LastReadBytes(lastRead))) {
+  if (WriteHeaders(b, rewrite, messages) && rewrite.WriteWhole(".$NX", jamext::kIndex, index.jdx) &&
+      rewrite.WriteWhole(".$NL", jamext::kLastRead, LastReadBytes(lastRead))) {
     JamPutInPlace(rewrite, name);
     return false;
   }

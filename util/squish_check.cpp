@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "msgbase/squish_layout.h"
 #include "msgbase/squish_area.h"
 #include "msgbase/squish_index.h"
 #include "msgbase/squish_walk.h"
@@ -89,7 +90,7 @@ uint32_t CheckBase(const std::string& base, Progress& progress) {
   f.sqd = SquishDataFile(base);
   f.sqi = SquishIndexFile(base);
   if (CheckSwapPending(base)) return 0;
-  for (const char* ext : {".XXD", ".XXI"})
+  for (const char* ext : {sqext::kBackupData, sqext::kBackupIndex})
     if (PathExists(base + ext))
       CheckProblem(base + ext, "", "backup left by an interrupted purge",
                    FileSize(f.sqd) > sqbase::kSize ? repair::kChoose : repair::kPurge);  // PURGE restores it
