@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/hostpath.h"
 #include "platform/swap.h"
+#include "tdb/database_swap.h"
 #include "tdb/recfile.h"
 
 namespace korv {
@@ -90,9 +91,11 @@ bool CompleteInterruptedUpgrade(const std::string& name) {
   return false;
 }
 
-// Opens name; Missing only when the file truly is not there.
+// Opens name; Missing only when the file truly is not there. A swap that replaces the
+// configuration with the databases (a setup load) is completed first, so that no program runs
+// on the old configuration beside the new databases.
 ReadOutcome OpenConfig(const std::string& name, int& slot) {
-  if (!CompleteInterruptedUpgrade(name)) return ReadOutcome::Failed;
+  if (!CompleteInterruptedUpgrade(name) || !DbCompleteInterruptedSwaps(DirectoryOf(name))) return ReadOutcome::Failed;
   RecSlotResult r = RecOpen(name);
   if (r.result == kRecOk) {
     slot = r.slot;

@@ -52,6 +52,23 @@ TEST_F(SetupProgramTest, AnExportLoadsBackWritingNothing) {
   EXPECT_FALSE(dir.Exists("SETUP.$$S"));
 }
 
+// A load killed after its intent file was written is completed by the next program before it
+// reads the configuration: never the old configuration beside the new databases.
+TEST_F(SetupProgramTest, AnInterruptedLoadIsCompletedBeforeTheConfigurationIsRead) {
+  const std::string old = dir.Read("KRVCFG.TDB");
+  const size_t at = text.find("SysopName = ");
+  ASSERT_NE(at, std::string::npos);
+  dir.Write("changed.txt", text.substr(0, at) + "SysopName = \"New Sysop\"\n" + text.substr(text.find('\n', at) + 1));
+  ASSERT_EQ(RunIn(dir, KRVCONF " SETUP_LOAD changed.txt"), 0) << dir.Read("err.txt");
+  // As if killed between writing the intent and renaming: the new file still under its work name.
+  std::rename((dir / "KRVCFG.TDB").c_str(), (dir / "KRVCFG.$$$").c_str());
+  dir.Write("KRVCFG.TDB", old);
+  dir.Write("SETUP.$$S", "KRVCFG.$$$\tKRVCFG.TDB\t\nEND\n");
+  ASSERT_EQ(RunIn(dir, KRVCONF " SETUP_EXPORT after.txt"), 0) << dir.Read("err.txt");
+  EXPECT_NE(dir.Read("after.txt").find("SysopName = \"New Sysop\""), std::string::npos);
+  EXPECT_FALSE(dir.Exists("SETUP.$$S") || dir.Exists("KRVCFG.$$$"));
+}
+
 TEST_F(SetupProgramTest, AChangeReplacesOnlyTheFilesItTouches) {
   const size_t at = text.find("\n", text.find("FidoPath = ", text.find("[area FIDO.TECH]\n")));
   ASSERT_NE(at, std::string::npos);
