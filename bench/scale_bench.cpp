@@ -6,13 +6,17 @@
 // and as `cat` does it; then the growth from the small size to the large one. "fresh" links a
 // base whose links are all unset, "again" the same base once more (nothing changes). "write half
 // anew" is no command: a plain write of a new file half the base's size, the machine's own cost of
-// the new pages a purge fills.
+// the new pages a purge fills. "PURGE to half" purges by age, "PURGE to 65,535" by count alone
+// (the largest limit an area holds). A purge's floor is what deciding and writing cannot avoid:
+// one read of the files that hold the headers and the index (Squish keeps its headers among the
+// texts, so all of its files) and a plain write of as many bytes as the purged base has.
 //
 // The generated bases are kept in a cache directory and reused: $KORV_BENCH_CACHE, else
 // ~/.cache/korvane-bench. The 1,000,000-message bases take about 3.7 GB there, the rest about
 // 0.6 GB; each command runs on a copy in the same directory, which needs up to 3 GB more.
 //
-// scale_bench [--sizes 100000,1000000] [--formats squish,jam,msg] [--ops LINK,PURGE,INDEX,RENUMJAM,RENUM,WRITE]
+// scale_bench [--sizes 100000,1000000] [--formats squish,jam,msg]
+//             [--ops LINK,PURGE,PURGELIMIT,INDEX,RENUMJAM,RENUM,WRITE]
 //             [--repeat N]   (each command N times on a fresh copy, the fastest kept)
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -169,8 +173,27 @@ std::vector<std::string> Files(const Format& f, const std::string& path) {
 }
 
 struct Figures {
-  double ms = 0, cpuMs = 0, peakMb = 0, readMs = 0, catMs = 0;
+  double ms = 0, cpuMs = 0, peakMb = 0, readMs = 0, catMs = 0, floorMs = 0;
 };
+
+// The files a purge must read to decide: those holding the headers and the index.
+std::vector<std::string> DecidingFiles(const Format& f, const std::string& path) {
+  if (f.type == 3) return {path + ".JHR", path + ".JDX"};
+  return Files(f, path);
+}
+
+// A plain write of bytes in 1 MB pieces, the way a purge writes, into a file removed after.
+double WriteMs(const std::string& file, uintmax_t bytes) {
+  const std::vector<char> piece(1 << 20, 'x');
+  const auto began = std::chrono::steady_clock::now();
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (uintmax_t done = 0; done < bytes; done += piece.size())
+    if (write(fd, piece.data(), size_t(std::min<uintmax_t>(piece.size(), bytes - done))) < 0) std::abort();
+  close(fd);
+  const double ms = Ms(began);
+  fs::remove(file);
+  return ms;
+}
 
 // The work copy of a cached base in a system of its own with one area; the area's age keeps
 // the newer half of the messages.
@@ -179,7 +202,8 @@ class Work {
   Work(const Format& f, const CachedBase& cached) : f_(f), cached_(cached) {}
   ~Work() { fs::remove_all(dir_); }
 
-  void Fresh() {
+  // limit: purge by count alone to this many messages; 0 purges the older half by age.
+  void Fresh(uint16_t limit = 0) {
     bench::MakeBenchSystem(dir_);
     LogSetFileName(dir_ + "KORVANE.LOG");
     path_ = f_.type == 1 ? dir_ + "msgs/" : dir_ + "base";
@@ -195,8 +219,8 @@ class Work {
       close(fd);
     }
     const int64_t days = (int64_t(std::time(nullptr)) - cached_.start) / 86400;
-    AreaRecord a = bench::BenchArea("SCALE", f_.type, path_);
-    a.SetWord(area::FidoAge, uint16_t(days - kDays / 2));
+    AreaRecord a = bench::BenchArea("SCALE", f_.type, path_, limit);
+    if (limit == 0) a.SetWord(area::FidoAge, uint16_t(days - kDays / 2));
     AreaAppend(a);
   }
 
@@ -207,26 +231,16 @@ class Work {
     uintmax_t bytes = 0;
     for (const std::string& f : Files(f_, path_)) bytes += fs::file_size(f);
     Figures r;
-    const ChildUse use = InChild(
-        [&] {
-          const std::vector<char> piece(1 << 20, 'x');
-          const auto began = std::chrono::steady_clock::now();
-          const int fd = open((dir_ + "half.new").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-          for (uintmax_t done = 0; done < bytes / 2; done += piece.size())
-            if (write(fd, piece.data(), piece.size()) != ssize_t(piece.size())) std::abort();
-          close(fd);
-          return Ms(began);
-        },
-        r.ms);
-    fs::remove(dir_ + "half.new");
+    const ChildUse use = InChild([&] { return WriteMs(dir_ + "half.new", bytes / 2); }, r.ms);
     r.peakMb = use.peakMb;
     r.cpuMs = use.cpuMs;
     return r;
   }
 
-  Figures Run(void (*op)(uint32_t)) {
+  Figures Run(void (*op)(uint32_t), bool purge) {
     Figures r;
     r.readMs = bench::ReadMs(Files(f_, path_));
+    const double decideMs = purge ? bench::ReadMs(DecidingFiles(f_, path_)) : 0;
     // A directory of *.MSG files is too many names for one command line.
     r.catMs = f_.type == 1 ? 0 : bench::CatMs(Files(f_, path_));
     const ChildUse use = InChild(
@@ -238,10 +252,19 @@ class Work {
         r.ms);
     r.peakMb = use.peakMb;
     r.cpuMs = use.cpuMs;
+    if (purge) r.floorMs = decideMs + Floor();
     return r;
   }
 
  private:
+  // The write of as many bytes as the purged base has, the fastest of three.
+  double Floor() {
+    uintmax_t bytes = 0;
+    for (const std::string& f : Files(f_, path_))
+      if (fs::exists(f)) bytes += fs::file_size(f);
+    return bench::FastestMs([&] { WriteMs(dir_ + "floor.new", bytes); });
+  }
+
   const Format& f_;
   const CachedBase& cached_;
   std::string dir_ = CacheDirectory() + "work/";
@@ -249,9 +272,12 @@ class Work {
 };
 
 struct Op {
-  const char* name;
+  const char* name;   // for --ops
+  const char* label;  // in the table
   void (*run)(uint32_t);
-  bool twice;  // the second run is the one measured (LINK again)
+  bool twice = false;   // the second run is the one measured (LINK again)
+  bool purge = false;   // printed with its floor
+  uint16_t limit = 0;   // of the area: purge by count alone
 };
 
 std::vector<std::string> g_ops;  // the commands to run; all when empty
@@ -267,11 +293,11 @@ void Measure(const Format& f, uint32_t size, const std::vector<Op>& ops, std::ma
   Work work(f, cached);
   for (const Op& op : ops) {
     if (!g_ops.empty() && std::find(g_ops.begin(), g_ops.end(), op.name) == g_ops.end()) continue;
-    const std::string key = std::string(f.name) + " " + op.name;
+    const std::string key = std::string(f.name) + " " + op.label;
     for (int run = 0; run < g_repeat; ++run) {
-      work.Fresh();
-      Keep(out, key + (op.twice ? " fresh" : ""), work.Run(op.run));
-      if (op.twice) Keep(out, key + " again", work.Run(op.run));
+      work.Fresh(op.limit);
+      Keep(out, key + (op.twice ? " fresh" : ""), work.Run(op.run, op.purge));
+      if (op.twice) Keep(out, key + " again", work.Run(op.run, false));
     }
   }
   if (f.type == 1 || (!g_ops.empty() && std::find(g_ops.begin(), g_ops.end(), "WRITE") == g_ops.end())) return;
@@ -305,31 +331,35 @@ int main(int argc, char** argv) {
               CacheDirectory().c_str());
   ScreenUseBackend(HeadlessBackendOpen());
   ScreenOpen("Korvane Util", "bench");
-  const std::vector<Op> baseOps{{"LINK", util::UtilLinkAll, true},
-                                {"PURGE", util::UtilPurgeAll, false},
-                                {"INDEX", util::UtilIndexAll, false}};
+  const std::vector<Op> baseOps{{"LINK", "LINK", util::UtilLinkAll, true},
+                                {"PURGE", "PURGE to half", util::UtilPurgeAll, false, true},
+                                {"PURGELIMIT", "PURGE to 65,535", util::UtilPurgeAll, false, true, 65535},
+                                {"INDEX", "INDEX", util::UtilIndexAll}};
   std::map<uint32_t, std::map<std::string, Figures>> results;
   for (uint32_t size : sizes)
     for (const std::string& name : formats) {
       if (name == "squish") Measure(kSquish, size, baseOps, results[size]);
       if (name == "jam") {
         std::vector<Op> ops = baseOps;
-        ops.push_back({"RENUMJAM", util::UtilRenumberJamAll, false});
+        ops.push_back({"RENUMJAM", "RENUMJAM", util::UtilRenumberJamAll});
         Measure(kJam, size, ops, results[size]);
       }
       if (name == "msg")
         Measure(kMsg, size,
-                {{"LINK", util::UtilLinkAll, true}, {"PURGE", util::UtilPurgeAll, false},
-                 {"RENUM", util::UtilRenumberMsgAll, false}},
+                {{"LINK", "LINK", util::UtilLinkAll, true}, {"PURGE", "PURGE to half", util::UtilPurgeAll},
+                 {"RENUM", "RENUM", util::UtilRenumberMsgAll}},
                 results[size]);
     }
   for (const auto& [size, table] : results) {
     std::printf("\n%u messages (*.MSG: %u files)\n", size, MsgFiles(size));
-    std::printf("%-22s %9s %9s %9s %7s %9s %7s %8s\n", "command", "time ms", "cpu ms", "read ms", "x read", "cat ms",
-                "x cat", "peak MB");
-    for (const auto& [name, r] : table)
-      std::printf("%-22s %9.1f %9.1f %9.1f %7.2f %9.1f %7.2f %8.1f\n", name.c_str(), r.ms, r.cpuMs, r.readMs,
+    std::printf("%-22s %9s %9s %9s %7s %9s %7s %8s %9s %7s\n", "command", "time ms", "cpu ms", "read ms", "x read",
+                "cat ms", "x cat", "peak MB", "floor ms", "x floor");
+    for (const auto& [name, r] : table) {
+      std::printf("%-22s %9.1f %9.1f %9.1f %7.2f %9.1f %7.2f %8.1f", name.c_str(), r.ms, r.cpuMs, r.readMs,
                   r.ms / r.readMs, r.catMs, r.catMs > 0 ? r.ms / r.catMs : 0.0, r.peakMb);
+      if (r.floorMs > 0) std::printf(" %9.1f %7.2f", r.floorMs, r.ms / r.floorMs);
+      std::printf("\n");
+    }
   }
   if (results.size() >= 2) {
     const auto& small = results.begin()->second;

@@ -44,7 +44,8 @@ bool Load(JamBase& b, std::vector<JamIndexRecord>& index) {
 }
 
 // The purge works from the index: a message the header walk finds but the index does not reach
-// (left out for its number) would be dropped unseen, so such a base is not purged.
+// (left out for its number) would be dropped unseen, so such a base is not purged. The walk is
+// needed only when the headers the index reaches leave room for others.
 bool IndexReachesEveryMessage(const JamBase& b, const std::vector<JamIndexRecord>& index) {
   std::vector<uint32_t> indexed;
   indexed.reserve(index.size());
@@ -83,7 +84,7 @@ bool Purge(JamBase& b, const AreaRecord& area, Progress& progress) {
                               b.Header().Dword(jambase::BaseMsgNum), b.AreaName()};
   JamPurgePlan plan;
   if (!JamPurgeScan(source, PurgeCutOff::ForAge(area.Word(area::FidoAge)), plan) ||
-      !IndexReachesEveryMessage(b, index))
+      (!plan.indexFillsHeaders && !IndexReachesEveryMessage(b, index)))
     return false;
   progress.AddDone(uint32_t(std::count_if(index.begin(), index.end(), [](auto& r) { return !r.Missing(); })));
   JamPurgeLimit(area.Word(area::FidoLimit), plan);

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <numeric>
+#include <span>
 
+#include "core/bytes.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "msgbase/window_read.h"
@@ -41,6 +43,30 @@ bool InOrder(const JamPurgeSource& s, const JamPurgePlan& plan, uint32_t number,
   return true;
 }
 
+// Subfields whose lengths add up to exactly their bytes, as a walk through the headers accepts.
+bool SubfieldsWhole(const uint8_t* bytes, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    if (size - at < jamsub::kSize) return false;
+    const uint32_t length = GetDword(std::span(bytes + at, jamsub::kSize), jamsub::DataLength);
+    at += jamsub::kSize;
+    if (length > size - at) return false;
+    at += length;
+  }
+  return true;
+}
+
+// Whether the header at offset starts where the headers before it end, and its subfields are
+// whole; end moves past them. Subfields larger than a window are left to the walk.
+bool Follows(const JamPurgeSource& s, WindowRead& jhr, uint32_t offset, const JamMsgHeader& h, uint64_t& end) {
+  const uint32_t length = h.Dword(jamhdr::SubfieldLength);
+  if (offset != end || length > WindowRead::kWindow || end + jamhdr::kSize + length > s.jhrSize) return false;
+  end += jamhdr::kSize + length;
+  if (length == 0) return true;
+  const uint8_t* bytes = jhr.At(uint64_t{offset} + jamhdr::kSize, length);
+  return bytes && SubfieldsWhole(bytes, length);
+}
+
 bool Copyable(const JamPurgeSource& s, uint32_t offset, const JamMsgHeader& h) {
   return uint64_t{offset} + jamhdr::kSize + h.Dword(jamhdr::SubfieldLength) <= s.jhrSize &&
          uint64_t{h.Dword(jamhdr::TextOffset)} + h.Dword(jamhdr::TextLength) <= s.jdtSize;
@@ -55,7 +81,8 @@ uint32_t JamPurgeAge(const JamMsgHeader& h) {
 
 bool JamPurgeScan(const JamPurgeSource& s, const PurgeCutOff& cutOff, JamPurgePlan& plan) {
   plan = {};
-  uint64_t records = 0;
+  uint64_t records = 0, headersEnd = jambase::kSize;
+  bool filling = true;
   WindowRead jhr(s.jhr);
   for (size_t position = 0; position < s.index.size(); ++position) {
     const JamIndexRecord& r = s.index[position];
@@ -69,6 +96,7 @@ bool JamPurgeScan(const JamPurgeSource& s, const PurgeCutOff& cutOff, JamPurgePl
     if (h.Dword(jamhdr::Signature) != kJamSignature)
       return Fail("[JAM] Error reading  header for msg " + std::to_string(s.baseNumber + position) + " in",
                   s.areaName + ", possible index failure?");
+    filling = filling && Follows(s, jhr, r.headerOffset, h, headersEnd);
     const uint32_t age = JamPurgeAge(h);
     if ((h.Dword(jamhdr::Attribute) & jamhdr::kDeleted) || cutOff.Drops(int64_t{age})) continue;
     const uint32_t number = h.Dword(jamhdr::MsgNum);
@@ -79,6 +107,7 @@ bool JamPurgeScan(const JamPurgeSource& s, const PurgeCutOff& cutOff, JamPurgePl
     plan.kept.push_back({r.headerOffset, r.receiverCrc, number, age, h.Dword(jamhdr::SubfieldLength),
                          h.Dword(jamhdr::TextOffset), h.Dword(jamhdr::TextLength)});
   }
+  plan.indexFillsHeaders = filling && headersEnd == s.jhrSize;
   // An emptied base numbers its next message after the last one it had, so that last-read
   // pointers do not pass over new mail.
   if (plan.kept.empty()) plan.baseNumber = s.baseNumber + uint32_t(s.index.size());

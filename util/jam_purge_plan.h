@@ -34,15 +34,19 @@ struct JamPurgePlan {
   std::vector<JamPurgeKept> kept;  // in index order
   uint32_t baseNumber = 0;         // of the new base
   uint32_t passes = 1;             // rewrites of a purge by passes: the modification counter grows by as many
+  // The headers the index reaches fill the .JHR after its base header, in index order and each
+  // with whole subfields: a walk through the headers would find those and no others.
+  bool indexFillsHeaders = false;
 };
 
 // The age a message is purged by. Some tossers leave "date processed" 0.
 uint32_t JamPurgeAge(const JamMsgHeader& h);
 
-// Walks the index: drops deleted messages and those older than the cut-off,
-// and checks everything a rewrite reads. False, reported, when a header is unreadable, the kept
-// messages are out of number order or leave a gap larger than the .JHR can hold headers, or a
-// kept message's subfields or text lie past the end of their file.
+// Walks the index: drops deleted messages and those older than the cut-off, notes whether the
+// index reaches every header, and checks everything a rewrite reads. False, reported, when a
+// header is unreadable, the kept messages are out of number order or leave a gap larger than
+// the .JHR can hold headers, or a kept message's subfields or text lie past the end of their
+// file.
 bool JamPurgeScan(const JamPurgeSource& source, const PurgeCutOff& cutOff, JamPurgePlan& plan);
 
 // Drops the messages over the limit (0: none) that the passes would drop: each pass takes at

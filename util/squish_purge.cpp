@@ -100,8 +100,8 @@ void Purger::Run() {
   const uint16_t limit = area_.Word(area::FidoLimit);
   std::vector<Kept> kept;
   uint32_t remaining = uint32_t(messages.size()), dropped = 0, next = sqbase::kSize;
+  progress_.AddDone(uint32_t(messages.size()));
   for (const Walked& m : messages) {
-    progress_.AddDone();
     bool drop = cutOff.Drops(m.age) || (limit != 0 && remaining > limit);
     if (drop) {
       --remaining;
