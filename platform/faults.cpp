@@ -1,6 +1,7 @@
 #include "platform/faults.h"
 
 #include <cerrno>
+#include <csignal>
 
 namespace korv {
 
@@ -14,6 +15,8 @@ struct Plan {
 
 Plan g_plans[static_cast<int>(FaultCall::kCount)];
 bool g_skipDiskWaits = false;
+int g_allCalls = 0;
+int g_dieAt = 0;
 
 }  // namespace
 
@@ -23,16 +26,23 @@ void FaultArm(FaultCall call, int nth, int err) {
   p.err = err;
 }
 
+void FaultDieAt(int nth) { g_dieAt = nth; }
+
 void FaultReset() {
   for (Plan& p : g_plans) p = Plan{};
+  g_allCalls = 0;
+  g_dieAt = 0;
 }
 
 void FaultSkipDiskWaits(bool on) { g_skipDiskWaits = on; }
 bool FaultDiskWaitsSkipped() { return g_skipDiskWaits; }
 
 int FaultCalls(FaultCall call) { return g_plans[static_cast<int>(call)].calls; }
+int FaultAllCalls() { return g_allCalls; }
 
 bool FaultStrikes(FaultCall call) {
+  // SIGKILL, not exit: nothing buffered may reach the disk after the chosen call.
+  if (++g_allCalls == g_dieAt) std::raise(SIGKILL);
   Plan& p = g_plans[static_cast<int>(call)];
   if (++p.calls != p.nth) return false;
   errno = p.err;

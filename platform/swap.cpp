@@ -26,6 +26,12 @@ bool Fail(SwapFailure& f, const std::string& from, const std::string& to) {
 // One replacement, from whatever point an earlier attempt reached.
 bool Complete(const Replacement& r, SwapFailure& failure) {
   if (!PathExists(r.work)) return true;  // done before
+  if (r.move) {
+    // A target already there is never replaced: an attempt killed between link and unlink left
+    // both names, or the name was taken since.
+    if (PathExists(r.target) || RenameNoReplace(r.work, r.target)) return true;
+    return Fail(failure, r.work, r.target);
+  }
   if (!r.backup.empty() && PathExists(r.target) && !RenameReplace(r.target, r.backup))
     return Fail(failure, r.target, r.backup);
   if (!RenameReplace(r.work, r.target)) return Fail(failure, r.work, r.target);
@@ -49,7 +55,8 @@ std::string NameIn(const std::string& dir, const std::string& stored) {
   return IsBareName(name) ? name : std::string();
 }
 
-bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& set, SwapFailure& failure) {
+bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& set, const SwapSteps& steps,
+                 SwapFailure& failure) {
   const std::string dir = DirectoryPart(intentFile);
   std::string text;
   for (const Replacement& r : set) {
@@ -58,8 +65,9 @@ bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& 
       errno = EINVAL;  // a swap never reaches outside its own directory
       return Fail(failure, "", intentFile);
     }
-    text += work + "\t" + target + "\t" + backup + "\n";
+    text += work + "\t" + target + (r.move ? "" : "\t" + backup) + "\n";
   }
+  for (const SwapStep& step : steps.steps) text += step.name + "\t" + step.value + "\n";
   text += kEndMark;
   int fd = CreateFile(intentFile, CreateMode::Replace);
   bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size()) && FlushFd(fd);
@@ -70,11 +78,30 @@ bool WriteIntent(const std::string& intentFile, const std::vector<Replacement>& 
 
 enum class IntentRead { Whole, Missing, CutShort, Untrusted };
 
-// The replacements of an intent file, with full paths. An intent without its end mark was cut
-// short while being written, before any rename began. Any line that is not one of the allowed
-// replacements makes the whole file untrusted (problem says why).
-IntentRead ReadIntent(const std::string& intentFile, const std::vector<Replacement>& allowed,
-                      std::vector<Replacement>& set, std::string& problem) {
+// One line of an intent file into set (full paths) or steps; false when it is none of this swap's.
+bool ParseLine(const std::string& dir, const std::string& l, const std::function<bool(const Replacement&)>& valid,
+               std::vector<Replacement>& set, SwapSteps& steps) {
+  const size_t a = l.find('\t'), b = a == std::string::npos ? a : l.find('\t', a + 1);
+  if (a == std::string::npos) return false;
+  if (b == std::string::npos) {
+    const SwapStep step{l.substr(0, a), l.substr(a + 1)};
+    if (steps.valid && steps.valid(step)) {
+      steps.steps.push_back(step);
+      return true;
+    }
+  }
+  Replacement r{l.substr(0, a), l.substr(a + 1, b - a - 1), b == std::string::npos ? "" : l.substr(b + 1),
+                b == std::string::npos};
+  if (!IsBareName(r.work) || !IsBareName(r.target) || !IsBareName(r.backup) || !valid(r)) return false;
+  set.push_back({dir + r.work, dir + r.target, r.backup.empty() ? "" : dir + r.backup, r.move});
+  return true;
+}
+
+// The replacements and steps of an intent file. An intent without its end mark was cut short
+// while being written, before any rename began. Any line that is not one of this swap's makes
+// the whole file untrusted (problem says why).
+IntentRead ReadIntent(const std::string& intentFile, const std::function<bool(const Replacement&)>& valid,
+                      std::vector<Replacement>& set, SwapSteps& steps, std::string& problem) {
   std::string text(kMaxIntentSize + 1, '\0');
   int fd = OpenForReading(intentFile);
   if (fd < 0 && errno == ENOENT) return IntentRead::Missing;
@@ -94,21 +121,20 @@ IntentRead ReadIntent(const std::string& intentFile, const std::vector<Replaceme
     const size_t eol = text.find('\n', at);
     const std::string l = text.substr(at, eol - at);
     at = eol + 1;
-    const size_t a = l.find('\t'), b = a == std::string::npos ? a : l.find('\t', a + 1);
-    Replacement r;
-    if (b != std::string::npos) r = {l.substr(0, a), l.substr(a + 1, b - a - 1), l.substr(b + 1)};
-    if (b == std::string::npos || std::find(allowed.begin(), allowed.end(), r) == allowed.end()) {
+    if (!ParseLine(dir, l, valid, set, steps)) {
       problem = intentFile + " line " + std::to_string(line) + " names no replacement of this swap";
       return IntentRead::Untrusted;
     }
-    set.push_back({dir + r.work, dir + r.target, r.backup.empty() ? "" : dir + r.backup});
   }
   return IntentRead::Whole;
 }
 
-bool CompleteAll(const std::string& intentFile, const std::vector<Replacement>& set, SwapFailure& failure) {
+bool CompleteAll(const std::string& intentFile, const std::vector<Replacement>& set, const SwapSteps& steps,
+                 SwapFailure& failure) {
   for (const Replacement& r : set)
     if (!Complete(r, failure)) return false;
+  for (const SwapStep& step : steps.steps)
+    if (!steps.run(step)) return Fail(failure, "", step.name);
   FlushDirectoryOf(intentFile);
   RemoveFile(intentFile);
   return true;
@@ -165,21 +191,29 @@ std::string SwapFailure::Describe() const {
   return what + ": " + std::strerror(err);
 }
 
-bool SwapCommit(const std::string& intentFile, const std::vector<Replacement>& set, SwapFailure& failure) {
-  return WriteIntent(intentFile, set, failure) && CompleteAll(intentFile, set, failure);
+bool SwapCommit(const std::string& intentFile, const std::vector<Replacement>& set, SwapFailure& failure,
+                const SwapSteps& steps) {
+  return WriteIntent(intentFile, set, steps, failure) && CompleteAll(intentFile, set, steps, failure);
 }
 
 SwapRecovery SwapRecover(const std::string& intentFile, const std::vector<Replacement>& allowed,
                          SwapFailure& failure) {
+  auto known = [&](const Replacement& r) { return std::find(allowed.begin(), allowed.end(), r) != allowed.end(); };
+  return SwapRecover(intentFile, known, failure);
+}
+
+SwapRecovery SwapRecover(const std::string& intentFile, const std::function<bool(const Replacement&)>& valid,
+                         SwapFailure& failure, const SwapSteps& stepRules) {
   if (!PathExists(intentFile)) return SwapRecovery::NothingToDo;
   std::vector<Replacement> set;
-  switch (ReadIntent(intentFile, allowed, set, failure.problem)) {
+  SwapSteps steps{{}, stepRules.valid, stepRules.run};
+  switch (ReadIntent(intentFile, valid, set, steps, failure.problem)) {
     case IntentRead::Missing: return SwapRecovery::NothingToDo;
     case IntentRead::CutShort: RemoveFile(intentFile); return SwapRecovery::NothingToDo;
     case IntentRead::Untrusted: return SwapRecovery::Failed;
     case IntentRead::Whole: break;
   }
-  return CompleteAll(intentFile, set, failure) ? SwapRecovery::Completed : SwapRecovery::Failed;
+  return CompleteAll(intentFile, set, steps, failure) ? SwapRecovery::Completed : SwapRecovery::Failed;
 }
 
 }  // namespace korv

@@ -77,17 +77,7 @@ class AreaEditorTest : public AreaSystemTest {
  protected:
   // The record against its old bytes patched by the changes: every other byte as it was.
   static void ExpectArea(uint32_t nr, const std::string& before, const std::vector<Change>& changes, const std::string& what) {
-    std::string expected = before;
-    for (const Change& c : changes) expected.replace(c.offset, c.bytes.size(), c.bytes);
-    const std::string after = Bytes(nr);
-    for (size_t i = 0; i < after.size(); ++i) {
-      if (after[i] == expected[i]) continue;
-      std::string field = "an untouched byte";
-      for (const Change& c : changes)
-        if (i >= c.offset && i < c.offset + c.bytes.size()) field = c.name;
-      ADD_FAILURE() << what << ": area " << nr << " offset " << i << " (" << field << "): got "
-                    << int(uint8_t(after[i])) << ", expected " << int(uint8_t(expected[i]));
-    }
+    ExpectRecordChanges(before, Bytes(nr), changes, what + ": area " + std::to_string(nr));
   }
 
   ScriptedBackend* screen_ = nullptr;

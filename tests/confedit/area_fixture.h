@@ -11,6 +11,7 @@
 #include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/ftnaka.h"
+#include "tests/support/aka.h"
 #include "tests/support/tempdir.h"
 
 namespace korv::test {
@@ -53,9 +54,6 @@ class AreaSystemTest : public ::testing::Test {
     SetAka(2, "2:280/200");
     SetAka(3, "1:100/1.7");
     ASSERT_TRUE(DbOpenAll(DbUser::Editor, where.path()));
-  }
-  static void SetAka(int i, const std::string& text) {
-    PutAddress(Config().record.Span(), cfg::FidoAka(i), FtnStrToAddr(text));
   }
   static uint16_t AddFido(const std::string& address) {
     UserRecord u = NewUserRecord(kFidoUser, Config().record);

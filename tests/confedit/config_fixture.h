@@ -3,12 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/bytes.h"
 #include "tdb/config.h"
 #include "tdb/database.h"
+#include "tests/support/record_changes.h"
 #include "tests/support/tempdir.h"
 #include "tests/ui/screen_fixture.h"
 #include "ui/keys.h"
@@ -18,12 +20,6 @@ namespace korv::test {
 inline constexpr KeyPress kEnter{key::kEnter, 13}, kEsc{key::kEsc, 27}, kDown{key::kDown, 0}, kUp{key::kUp, 0};
 inline constexpr KeyPress kIns{key::kIns, 0}, kDel{key::kDel, 0}, kF10{key::kF10, 0}, kRight{key::kRight, 0};
 
-// One expected change: the bytes at an offset of the record.
-struct Change {
-  const char* name;
-  uint32_t offset;
-  std::string bytes;
-};
 inline Change Txt(const char* name, TextField f, const std::string& v) {
   return {name, f.offset, std::string(1, char(v.size())) + v};
 }
@@ -79,18 +75,10 @@ class ConfigScreenTest : public ScreenTest {
   // must be as it was.
   void ExpectSaved(const std::vector<Change>& changes) {
     ASSERT_TRUE(ConfigSave());
-    std::string expected = before;
-    for (const Change& c : changes) expected.replace(26 + c.offset, c.bytes.size(), c.bytes);
-    std::string after = dir.Read("KRVCFG.TDB");
-    ASSERT_EQ(after.size(), expected.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-      if (after[i] == expected[i]) continue;
-      std::string field = "an untouched byte";
-      for (const Change& c : changes)
-        if (i >= 26 + c.offset && i < 26 + c.offset + c.bytes.size()) field = c.name;
-      ADD_FAILURE() << "record offset " << i - 26 << " (" << field << "): got " << int(uint8_t(after[i]))
-                    << ", expected " << int(uint8_t(expected[i]));
-    }
+    const std::string after = dir.Read("KRVCFG.TDB");
+    constexpr size_t kHeader = 26;
+    EXPECT_EQ(after.substr(0, kHeader), before.substr(0, kHeader));
+    ExpectRecordChanges(before.substr(kHeader), after.substr(std::min(after.size(), kHeader)), changes, "record");
   }
 
   TempDir dir;

@@ -13,31 +13,17 @@
 
 #include "platform/filelock.h"
 #include "tdb/config_layout.h"
+#include "tests/support/run_in.h"
 #include "tests/support/tempdir.h"
 #include "tests/tools/tmux_session.h"
 
 namespace korv {
 namespace {
 
+using test::Outcome;
+using test::RunIn;
 using test::TempDir;
 using test::TmuxSession;
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-};
-
-// Runs a shell command in dir without a terminal, standard input from /dev/null.
-Outcome RunIn(const TempDir& dir, const std::string& command) {
-  std::string outFile = dir / "stdout.txt";
-  std::string shell = "cd '" + dir.path() + "' && LC_ALL=C.UTF-8 " + command + " </dev/null >'" + outFile + "' 2>&1";
-  int status = std::system(shell.c_str());
-  Outcome r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = dir.Read("stdout.txt");
-  std::remove(outFile.c_str());
-  return r;
-}
 
 std::vector<std::string> Entries(const TempDir& dir) {
   std::vector<std::string> names;

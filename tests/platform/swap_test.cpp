@@ -49,6 +49,36 @@ TEST(Swap, InterruptedSwapIsRolledForward) {
   EXPECT_EQ(SwapRecover(t / "X.$$S", kAllowed, f), SwapRecovery::NothingToDo);
 }
 
+// A renumbering kind of swap: moves to free names and a step of the caller's own.
+TEST(Swap, MovesAndOwnStepsAreRolledForward) {
+  TempDir t;
+  t.Write("B", "a");  // moved before the kill
+  t.Write("C", "c");
+  t.Write("X.$$S", "A\tB\nC\tD\nNOTE\t7\nEND\n");
+  std::vector<std::string> ran;
+  SwapSteps steps{{}, [](const SwapStep& s) { return s.name == "NOTE"; }, [&](const SwapStep& s) {
+                    ran.push_back(s.value);
+                    return true;
+                  }};
+  SwapFailure f;
+  EXPECT_EQ(SwapRecover(t / "X.$$S", [](const Replacement& r) { return r.move; }, f, steps), SwapRecovery::Completed);
+  EXPECT_EQ(t.Read("B"), "a");
+  EXPECT_EQ(t.Read("D"), "c");
+  EXPECT_FALSE(t.Exists("C"));
+  EXPECT_EQ(ran, std::vector<std::string>{"7"});
+  EXPECT_FALSE(t.Exists("X.$$S"));
+}
+
+TEST(Swap, AMoveNeverReplacesAFile) {
+  TempDir t;
+  t.Write("A", "moving");
+  t.Write("B", "there");
+  SwapFailure f;
+  EXPECT_TRUE(SwapCommit(t / "X.$$S", {{t / "A", t / "B", "", true}}, f));
+  EXPECT_EQ(t.Read("B"), "there");
+  EXPECT_EQ(t.Read("A"), "moving");
+}
+
 TEST(Swap, IntentCutShortIsNoIntent) {
   TempDir t;
   t.Write("A", "old a");
@@ -76,6 +106,7 @@ TEST(Swap, AnUntrustedIntentIsNeverCarriedOut) {
       {"a full path", "/etc/passwd\tA\t\nEND\n"},
       {"a target the swap does not replace", "A.NEW\tC\t\nEND\n"},
       {"a line without its fields", "A.NEW\tA\tA.OLD\ngarbage\nEND\n"},
+      {"a step of the caller's own where none is expected", "A.NEW\tA\tA.OLD\nNOTE\t7\nEND\n"},
       {"a name longer than a DOS line", longName + "\tA\t\nEND\n"},
   };
   for (const Case& c : cases) {

@@ -8,17 +8,14 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/run_in.h"
 #include "tests/support/tempdir.h"
 
 namespace korv {
 namespace {
 
+using test::Outcome;
 using test::TempDir;
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out, err;
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,16 +24,9 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// Runs the command in dir without a terminal; input is a shell redirection or empty.
-Outcome RunIn(const TempDir& dir, const std::string& command, const std::string& input = "</dev/null") {
-  const std::string shell = "cd '" + dir.path() + "' && LC_ALL=C " + command + " " + input + " >'" + (dir / "out.txt") +
-                            "' 2>'" + (dir / "err.txt") + "'";
-  const int status = std::system(shell.c_str());
-  Outcome r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = dir.Read("out.txt");
-  r.err = dir.Read("err.txt");
-  return r;
+// Runs the command in dir without a terminal; input is a shell redirection.
+Outcome RunTester(const TempDir& dir, const std::string& command, const std::string& input = "</dev/null") {
+  return test::RunIn(dir, command, {.locale = "C", .input = input, .errApart = true});
 }
 
 const char kRoute[] =
@@ -49,7 +39,7 @@ const char kRoute[] =
 class KrvtestBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RunIn(demo, KRVDEMO " .").exitCode, 0);
+    ASSERT_EQ(RunTester(demo, KRVDEMO " .").exitCode, 0);
     demo.Write("ROUTE.TDB", kRoute);
   }
   TempDir demo;
@@ -82,7 +72,7 @@ std::vector<std::string> PrintedDecisions(const std::string& out) {
 TEST_F(KrvtestBatchTest, GoldenFileFromAFileAndFromStandardInput) {
   const std::string golden = ReadFile(KRVTEST_BATCH_GOLDEN);
   ASSERT_FALSE(golden.empty());
-  Outcome r = RunIn(demo, KRVTEST " -b " KRVTEST_BATCH_INPUT);
+  Outcome r = RunTester(demo, KRVTEST " -b " KRVTEST_BATCH_INPUT);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string first = "# system directory " + demo.path() + ", routing file " + (demo / "ROUTE.TDB") + "\n";
@@ -91,7 +81,7 @@ TEST_F(KrvtestBatchTest, GoldenFileFromAFileAndFromStandardInput) {
   // The same lines went to the log, in the same order.
   EXPECT_EQ(LoggedDecisions(demo.Read("KORVANE.LOG")), PrintedDecisions(r.out));
 
-  r = RunIn(demo, KRVTEST " -b -", std::string("<'") + KRVTEST_BATCH_INPUT + "'");
+  r = RunTester(demo, KRVTEST " -b -", std::string("<'") + KRVTEST_BATCH_INPUT + "'");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, first + golden);
 }
@@ -99,7 +89,7 @@ TEST_F(KrvtestBatchTest, GoldenFileFromAFileAndFromStandardInput) {
 TEST_F(KrvtestBatchTest, RoutingFileProblemsAreLineZero) {
   demo.Write("ROUTE.TDB", "ROUTE-FIDO\r\n");
   demo.Write("batch.txt", "");
-  Outcome r = RunIn(demo, KRVTEST " -b batch.txt");
+  Outcome r = RunTester(demo, KRVTEST " -b batch.txt");
   EXPECT_EQ(r.exitCode, 0);
   const std::string out = r.out.substr(r.out.find('\n') + 1);
   EXPECT_TRUE(out.starts_with("== 0\n")) << r.out;
@@ -130,7 +120,7 @@ TEST_F(KrvtestBatchTest, BadLinesAreNamedAndNothingIsRouted) {
     SCOPED_TRACE(c.line);
     demo.Write("batch.txt", "# first a good line\nN|a|2:280/101|b|2:280/100|\n" + c.line + "\n");
     const std::string logBefore = demo.Read("KORVANE.LOG");
-    Outcome r = RunIn(demo, KRVTEST " -b batch.txt");
+    Outcome r = RunTester(demo, KRVTEST " -b batch.txt");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "krvtest: batch.txt line 3: " + c.message + "\n");
     EXPECT_EQ(r.out, "");
@@ -142,31 +132,31 @@ TEST_F(KrvtestBatchTest, FieldsAtTheirFullLengthAreRouted) {
   demo.Write("batch.txt", "N|" + std::string(36, 'a') + "|2:280/101|" + std::string(36, 'b') +
                               "|65535:65535/65535.65535@abcdefghijklmnopqrstuvwx|" + std::string(50, 'c') + "\nE|" +
                               std::string(255, 'd') + "|" + std::string(255, 'e') + "|" + std::string(255, 'f') + "\n");
-  Outcome r = RunIn(demo, KRVTEST " -b batch.txt");
+  Outcome r = RunTester(demo, KRVTEST " -b batch.txt");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("== 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("== 2\n"), std::string::npos) << r.out;
 }
 
 TEST_F(KrvtestBatchTest, CommandLineAndStartUpFailures) {
-  Outcome r = RunIn(demo, KRVTEST " -h");
+  Outcome r = RunTester(demo, KRVTEST " -h");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("krvtest -b FILE"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("N|from user|from AKA|to user|to AKA|To: line"), std::string::npos) << r.out;
 
   for (const char* args : {" -x", " -b", " -b a b"}) {
-    r = RunIn(demo, std::string(KRVTEST) + args);
+    r = RunTester(demo, std::string(KRVTEST) + args);
     EXPECT_EQ(r.exitCode, 1) << args;
     EXPECT_NE(r.out.find("krvtest -h"), std::string::npos) << args;
   }
 
-  r = RunIn(demo, KRVTEST " -b no-such-file.txt");
+  r = RunTester(demo, KRVTEST " -b no-such-file.txt");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "krvtest: cannot read no-such-file.txt\n");
 
   TempDir empty;
   empty.Write("batch.txt", "N|a|2:280/1|b|2:280/1|\n");
-  r = RunIn(empty, KRVTEST " -b batch.txt");
+  r = RunTester(empty, KRVTEST " -b batch.txt");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "krvtest: Unable to open configuration files\n");
 }

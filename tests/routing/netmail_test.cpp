@@ -11,6 +11,7 @@ namespace korv {
 namespace {
 
 using test::RoutingTest;
+using test::SetAka;
 
 std::vector<std::string> Texts(const LineList& list) { return {list.begin(), list.end()}; }
 

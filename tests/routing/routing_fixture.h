@@ -15,6 +15,7 @@
 #include "tdb/config.h"
 #include "tdb/index.h"
 #include "tdb/listindex.h"
+#include "tests/support/aka.h"
 #include "tests/tdb/database_fixture.h"
 
 namespace korv::test {
@@ -46,10 +47,7 @@ class RoutingTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    Config() = Configuration{};
-    ConfigSetDefaults(Config().record);
+    ASSERT_NO_FATAL_FAILURE(OpenDefaultSystem());
     Config().systemPath = sys.path();
     SetAka(1, "2:280/1", 30001);
     SetAka(2, "1:234/5");
@@ -75,11 +73,6 @@ class RoutingTest : public DatabaseTest {
     std::string line = body[0];
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
-  }
-
-  static void SetAka(int i, const std::string& address, uint16_t pointNet = 0) {
-    PutAddress(Config().record.Span(), cfg::FidoAka(i), FtnStrToAddr(address));
-    Config().record.SetWord(cfg::AkaPointNet(i), pointNet);
   }
 
   uint16_t AddFido(const std::string& address) {

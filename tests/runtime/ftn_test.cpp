@@ -5,9 +5,12 @@
 #include "runtime/ftndate.h"
 #include "runtime/ftnserial.h"
 #include "tdb/config.h"
+#include "tests/support/aka.h"
 
 namespace korv {
 namespace {
+
+using test::SetAka;
 
 FtnAddress A(uint16_t z, uint16_t n, uint16_t f, uint16_t p, std::string d = "") { return {z, n, f, p, d}; }
 
@@ -83,10 +86,6 @@ class AkaTest : public ::testing::Test {
     SetAka(3, A(2, 280, 1, 7));
     SetAka(5, A(21, 1, 1, 0, "othernet"));
     PutAddress(Config().record.Span(), cfg::FidoAka(4), A(0, 0, 0, 0, "onlydomain"));
-  }
-  void SetAka(int i, const FtnAddress& a, uint16_t pointNet = 0) {
-    PutAddress(Config().record.Span(), cfg::FidoAka(i), a);
-    Config().record.SetWord(cfg::AkaPointNet(i), pointNet);
   }
 };
 

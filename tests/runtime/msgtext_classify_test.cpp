@@ -21,9 +21,7 @@ class ClassifyTest : public test::DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    Config() = Configuration{};
+    ASSERT_NO_FATAL_FAILURE(OpenSystem());
     PutAddress(Config().record.Span(), cfg::FidoAka(1), FtnStrToAddr("2:280/1"));
     FtnClearSeenByCache();
     MsgsSetArea(AreaRecord{});

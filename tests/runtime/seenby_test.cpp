@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tdb/ftnaka.h"
+#include "tests/support/aka.h"
 #include "tests/tdb/database_fixture.h"
 
 namespace korv {
 namespace {
+
+using test::SetAka;
 
 using test::DatabaseTest;
 
@@ -14,9 +17,7 @@ class SeenByTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    Config() = Configuration{};
+    ASSERT_NO_FATAL_FAILURE(OpenSystem());
     SetAka(1, "2:280/1", 31000);
     SetAka(2, "2:281/5");
     SetAka(3, "2:280/1.9", 31000);
@@ -25,10 +26,6 @@ class SeenByTest : public DatabaseTest {
     area = NewAreaRecord(Config().record);
     area.SetText(area::FidoName, "FIDO.TEST");
     area.SetDword(area::Groups, 1);
-  }
-  void SetAka(int i, const std::string& a, uint16_t pointNet = 0) {
-    PutAddress(Config().record.Span(), cfg::FidoAka(i), FtnStrToAddr(a));
-    Config().record.SetWord(cfg::AkaPointNet(i), pointNet);
   }
   uint16_t Subscribe(const std::string& address, UserType type = kFidoUser, bool passive = false, bool deleted = false) {
     UserRecord u = NewUserRecord(type, Config().record);

@@ -1,5 +1,6 @@
-// Running work in a child process that is killed partway, or whose file calls fail one by one:
-// the kill and fault tests of everything that rewrites files.
+// Running work in a child process that is killed partway (before a chosen host file call, or
+// after a time), or whose file calls fail one by one: the kill and fault tests of everything
+// that rewrites files.
 #pragma once
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,9 +65,10 @@ void DisruptEach(int count, Reset reset, Disrupted disrupted, Check check) {
   }
 }
 
-// The kill test of a rewrite: from the state reset() makes, work runs once whole (then whole()
-// notes its result), and then once per kill point, killed at that moment; check(delay) then
-// looks at what the next program finds.
+// The timed kill test of a rewrite, a smoke test beside KillAtEveryBoundary (only a timed kill
+// can fall inside a host call): from the state reset() makes, work runs once whole (whole()
+// notes its result), then once per kill point, killed at that moment; check(delay) then looks
+// at what the next program finds.
 template <typename Reset, typename Work, typename Whole, typename Check>
 void KillAtEveryMoment(KillPoints points, Reset reset, Work work, Whole whole, Check check) {
   reset();
@@ -76,16 +78,16 @@ void KillAtEveryMoment(KillPoints points, Reset reset, Work work, Whole whole, C
   DisruptEach(points.count + 1, reset, [&](int k) { RunInChild(work, delay(k)); }, [&](int k) { check(delay(k)); });
 }
 
-// The calls of a kind an undisturbed run of work makes (run in a child, as the work may end
-// its process).
-template <typename Work>
-int CountCalls(FaultCall call, Work work) {
+// What count() reads from the fault seam after an undisturbed run of work (run in a child, as
+// the work may end its process).
+template <typename Count, typename Work>
+int CountAfterWork(Count count, Work work) {
   int counted[2];
   if (pipe(counted) != 0) return 0;
   RunInChild([&] {
     FaultReset();
     work();
-    const int n = FaultCalls(call);
+    const int n = count();
     (void)!write(counted[1], &n, sizeof n);
   });
   int n = 0;
@@ -95,23 +97,47 @@ int CountCalls(FaultCall call, Work work) {
   return n;
 }
 
-// The fault test of a rewrite: from the state reset() makes, work runs once whole (whole()
-// notes its result), then once for every call of the kind it makes, with that call failing
-// (errno err); check(n) then looks at what the failure left. The work runs in a child, so a
-// failure that ends the program ends only the child.
-template <typename Reset, typename Work, typename Whole, typename Check>
-void FailAtEveryCall(FaultCall call, int err, Reset reset, Work work, Whole whole, Check check) {
+// The calls of a kind an undisturbed run of work makes.
+template <typename Work>
+int CountCalls(FaultCall call, Work work) {
+  return CountAfterWork([call] { return FaultCalls(call); }, work);
+}
+
+// From the state reset() makes, work runs once whole (whole() notes its result) and count()
+// tells the calls it made; then once per call n of those in a child, with arm(n) set on the
+// fault seam; check(n) then looks at what that run left.
+template <typename Count, typename Reset, typename Work, typename Whole, typename Arm, typename Check>
+void DisruptEachCall(Count count, Reset reset, Work work, Whole whole, Arm arm, Check check) {
   reset();
-  const int calls = CountCalls(call, work);
+  const int calls = CountAfterWork(count, work);
   whole();
   EXPECT_GT(calls, 0);
   DisruptEach(calls, reset, [&](int k) {
     RunInChild([&] {
       FaultReset();
-      FaultArm(call, k + 1, err);
+      arm(k + 1);
       work();
     });
   }, [&](int k) { check(k + 1); });
+}
+
+// The kill test of a rewrite, deterministic: work killed just before each of its host file
+// calls in turn; check(n) looks at what the next program finds after the kill before call n.
+template <typename Reset, typename Work, typename Whole, typename Check>
+void KillAtEveryBoundary(Reset reset, Work work, Whole whole, Check check) {
+  DisruptEachCall(FaultAllCalls, reset, work, whole, FaultDieAt, [&](int n) {
+    SCOPED_TRACE("killed before host call " + std::to_string(n));
+    check(n);
+  });
+}
+
+// The fault test of a rewrite: work with each call of a kind failing in turn (errno err);
+// check(n) looks at what the failure of call n left. The work runs in a child, so a failure
+// that ends the program ends only the child.
+template <typename Reset, typename Work, typename Whole, typename Check>
+void FailAtEveryCall(FaultCall call, int err, Reset reset, Work work, Whole whole, Check check) {
+  DisruptEachCall([call] { return FaultCalls(call); }, reset, work, whole,
+                  [call, err](int n) { FaultArm(call, n, err); }, check);
 }
 
 // Every kind of call the fault seam can fail, each with the errno a full, failing or locked-down

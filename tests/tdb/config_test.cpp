@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
+#include "platform/faults.h"
 #include "tdb/recfile.h"
 #include "tests/support/tempdir.h"
 
@@ -273,14 +275,14 @@ TEST_F(ConfigFileTest, PaddedTextsDoNotCountAsChanges) {
 }
 
 TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   ASSERT_TRUE(ConfigLoad(ConfigUser::Editor));
   std::string before = t.Read("KRVCFG.TDB");
-  chmod(t.path().c_str(), 0555);
+  FaultReset();
+  FaultArm(FaultCall::Create, 1, EACCES);
   Config().record.SetText(cfg::SysopName, "Changed");
   EXPECT_FALSE(ConfigSave());
+  FaultReset();
   EXPECT_EQ(ConfigLastDosError(), 5);
-  chmod(t.path().c_str(), 0755);
   EXPECT_EQ(t.Read("KRVCFG.TDB"), before);
 }
 

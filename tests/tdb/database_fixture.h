@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "core/log.h"
+#include "tdb/config.h"
 #include "tdb/database.h"
 #include "tdb/database_chain.h"
 #include "tdb/recfile.h"
@@ -68,6 +69,17 @@ class DatabaseTest : public ::testing::Test {
     WriteDb(kGroupFile, groups);
   }
   bool Open(DbUser user = DbUser::Utility) { return DbOpenAll(user, sys.path()); }
+  // The system directory with empty databases, opened, under a configuration of zeros.
+  void OpenSystem() {
+    WriteAll();
+    ASSERT_TRUE(Open());
+    Config() = Configuration{};
+  }
+  // The same under the default configuration.
+  void OpenDefaultSystem() {
+    OpenSystem();
+    ConfigSetDefaults(Config().record);
+  }
   // Subscribes a user to an area: each record's chain gains the other.
   static void Subscribe(uint16_t userNr, uint16_t areaNr) {
     UserRecord u;

@@ -14,9 +14,7 @@ class IndexTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    Config() = Configuration{};
+    ASSERT_NO_FATAL_FAILURE(OpenSystem());
   }
   void TearDown() override {
     FreeAreaIndex();

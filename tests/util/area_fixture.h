@@ -27,9 +27,7 @@ class AreaTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
+    ASSERT_NO_FATAL_FAILURE(OpenDefaultSystem());
     Config().record.SetByte(cfg::NetmailType, 2);
   }
   // An area of a base type (1 *.MSG, 2 Squish, 3 JAM) at path in the system directory, group A.

@@ -22,10 +22,8 @@ class ImportTest : public test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
+    ASSERT_NO_FATAL_FAILURE(OpenDefaultSystem());
     ConfigRecord& cfg = Config().record;
-    ConfigSetDefaults(cfg);
     PutAddress(cfg.Span(), cfg::FidoAka(1), FtnStrToAddr("2:280/1"));
     cfg.SetText(cfg::NetmailPath, sys / "netmail/");
     std::filesystem::create_directory(sys / "netmail");
@@ -167,8 +165,12 @@ int ImportTest::ExpectNoNetmailLost() {
   return int(inDirectory.size());
 }
 
+TEST_F(ImportTest, KilledBeforeAnyFileCallNoNetmailIsLost) {
+  test::KillAtEveryBoundary([&] { Netmails(8); }, [&] { Import(); }, [] {}, [&](int) { ExpectNoNetmailLost(); });
+}
+
 TEST_F(ImportTest, KilledAtAnyMomentNoNetmailIsLost) {
-  test::KillAtEveryMoment({25, 20}, [&] { Netmails(40); }, [&] { Import(); }, [] {}, [&](int delay) {
+  test::KillAtEveryMoment({5, 5}, [&] { Netmails(40); }, [&] { Import(); }, [] {}, [&](int delay) {
     SCOPED_TRACE("killed after " + std::to_string(delay));
     ExpectNoNetmailLost();
   });

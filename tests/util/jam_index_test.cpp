@@ -34,6 +34,10 @@ class JamMaintenanceTest : public test::AreaTest {
     sys.Write("jam.JHR", jhr);
   }
   void Untidy(uint32_t messages);
+  // Runs RENUMJAM over an untidy base under attack (a kill helper of tests/support/child.h): the
+  // next program finds the old base or the renumbered one.
+  template <typename Attack>
+  void ExpectOldOrRenumberedAfter(uint32_t messages, Attack attack);
   std::string LastRead(std::initializer_list<std::pair<uint32_t, uint32_t>> records) {
     std::string out;
     for (auto [last, high] : records)
@@ -160,8 +164,9 @@ void JamMaintenanceTest::Untidy(uint32_t messages) {
   sys.Write("jam.JLR", LastRead({{messages / 2, messages * 2 / 3}, {10, messages + 9}}));
 }
 
-TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
-  Untidy(600);
+template <typename Attack>
+void JamMaintenanceTest::ExpectOldOrRenumberedAfter(uint32_t messages, Attack attack) {
+  Untidy(messages);
   auto files = [&] { return std::vector<std::string>{sys.Read("jam.JHR"), sys.Read("jam.JDX"), sys.Read("jam.JLR")}; };
   const std::vector<std::string> old = files();
   auto restore = [&] {
@@ -175,14 +180,22 @@ TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
     renumbered = files();
     ASSERT_TRUE(renumbered != old);
   };
-  test::KillAtEveryMoment({30, 25}, restore, [] { UtilRenumberJamAll(kAllGroups); }, whole, [&](int delay) {
+  attack(restore, [] { UtilRenumberJamAll(kAllGroups); }, whole, [&](int at) {
     {
       JamBase next;  // the next program to open the base completes what was left
       next.Open(JamMode::Shared, "JAM.ECHO", sys / "jam");
     }
     std::vector<std::string> now = files();
-    ASSERT_TRUE(now == old || now == renumbered) << "killed after " << delay << " microseconds";
+    ASSERT_TRUE(now == old || now == renumbered) << "killed at " << at;
   });
+}
+
+TEST_F(JamMaintenanceTest, RenumberKilledBeforeAnyFileCallLeavesTheOldOrTheNewBase) {
+  ExpectOldOrRenumberedAfter(40, [](auto... run) { test::KillAtEveryBoundary(run...); });
+}
+
+TEST_F(JamMaintenanceTest, RenumberKilledAtAnyMomentLeavesTheOldOrTheNewBase) {
+  ExpectOldOrRenumberedAfter(600, [](auto... run) { test::KillAtEveryMoment({5, 5}, run...); });
 }
 
 // Each file call of INDEX and RENUMJAM failing in turn leaves the old base or the new one, the

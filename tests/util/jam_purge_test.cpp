@@ -98,9 +98,19 @@ class JamPurgeTest : public test::AreaTest {
     return offsets;
   }
   std::string Files() { return sys.Read("jam.JHR") + "|" + sys.Read("jam.JDT") + "|" + sys.Read("jam.JDX"); }
+  // ExpectOldOrPurgedAfter on a base of 60 messages purged down to 20.
+  template <typename Attack>
+  void SmallPurgeAfter(Attack attack) {
+    AreaAppend(Area(0, 20));
+    fixture::MsgDirOptions o;
+    o.messages = 60;
+    o.longBodyEvery = 0;
+    fixture::WriteJamBase(sys / "jam", fixture::MakeMessages(o));
+    ExpectOldOrPurgedAfter(20, attack);
+  }
   // Runs the purge of the base (which keeps `kept` messages) under attack(reset, work, whole,
   // check), one of the disruptions of tests/support/child.h, and checks what each disruption (a
-  // failing call's number, a kill's microseconds) left.
+  // failing call's number, a kill's call number or microseconds) left.
   template <typename Attack>
   void ExpectOldOrPurgedAfter(size_t kept, Attack attack) {
     const std::string old = Files(), lastRead = sys.Read("jam.JLR");
@@ -368,12 +378,11 @@ TEST_F(JamPurgeTest, EscLeavesTheBaseAsItWas) {
 // moment: the next program finds the whole old base or the whole purged one, byte for byte, and a
 // rerun without the disruption finishes the job.
 TEST_F(JamPurgeTest, AFailureAtAnyCallLeavesTheOldOrThePurgedBase) {
-  AreaAppend(Area(0, 20));
-  fixture::MsgDirOptions o;
-  o.messages = 60;
-  o.longBodyEvery = 0;
-  fixture::WriteJamBase(sys / "jam", fixture::MakeMessages(o));
-  ExpectOldOrPurgedAfter(20, [](auto... run) { test::FailEachKindAtEveryCall(run...); });
+  SmallPurgeAfter([](auto... run) { test::FailEachKindAtEveryCall(run...); });
+}
+
+TEST_F(JamPurgeTest, KilledBeforeAnyFileCallLeavesTheOldOrThePurgedBase) {
+  SmallPurgeAfter([](auto... run) { test::KillAtEveryBoundary(run...); });
 }
 
 TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
@@ -384,7 +393,7 @@ TEST_F(JamPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
   fixture::JamOptions jo;
   jo.deletedEvery = 7;
   fixture::WriteJamBase(sys / "jam", fixture::MakeMessages(o), jo);
-  ExpectOldOrPurgedAfter(1000, [](auto... run) { test::KillAtEveryMoment({40, 40}, run...); });
+  ExpectOldOrPurgedAfter(1000, [](auto... run) { test::KillAtEveryMoment({5, 5}, run...); });
 }
 
 }  // namespace

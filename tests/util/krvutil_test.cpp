@@ -9,31 +9,17 @@
 #include <regex>
 
 #include "platform/filelock.h"
+#include "tests/support/run_in.h"
 #include "tests/support/tempdir.h"
 #include "tests/tools/tmux_session.h"
 
 namespace korv {
 namespace {
 
+using test::Outcome;
+using test::RunIn;
 using test::TempDir;
 using test::TmuxSession;
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-};
-
-// Runs a shell command in dir without a terminal, standard input from /dev/null.
-Outcome RunIn(const TempDir& dir, const std::string& command, const std::string& locale = "C.UTF-8") {
-  std::string outFile = dir / "stdout.txt";
-  std::string shell = "cd '" + dir.path() + "' && LC_ALL=" + locale + " " + command + " </dev/null >'" + outFile + "' 2>&1";
-  int status = std::system(shell.c_str());
-  Outcome r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = dir.Read("stdout.txt");
-  std::remove(outFile.c_str());
-  return r;
-}
 
 class KrvutilTest : public ::testing::Test {
  protected:
@@ -64,7 +50,7 @@ TEST_F(KrvutilTest, StartUpFailures) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "Korvane Util 0.92 gamma\n\n\n\a\xE2\x96\xA0 Unable to open configuration files\n\n");
 
-  r = RunIn(demo, KRVUTIL " LINK", "C");  // no UTF-8 locale: the raw PC character
+  r = RunIn(demo, KRVUTIL " LINK", {.locale = "C"});  // no UTF-8 locale: the raw PC character
   EXPECT_EQ(r.exitCode, 0);
 
   std::remove((demo / "USERBASE.TDB").c_str());

@@ -15,9 +15,7 @@ class LinkDriverTest : public test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
+    ASSERT_NO_FATAL_FAILURE(OpenDefaultSystem());
   }
   void AddArea(const std::string& tag, uint8_t type, const std::string& path) {
     AreaRecord a = NewAreaRecord(Config().record);

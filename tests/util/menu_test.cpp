@@ -15,9 +15,7 @@ class MenuTest : public test::DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
+    ASSERT_NO_FATAL_FAILURE(OpenDefaultSystem());
     Config().logFileName = cwd / "KORVANE.LOG";
     cwd.Write("KORVANE.LOG", "12:00:00 an old line\r\n");
     auto backend = std::make_unique<ScriptedBackend>();

@@ -40,9 +40,7 @@ class LinkMsgTest : public test::DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
+    ASSERT_NO_FATAL_FAILURE(OpenDefaultSystem());
     ScreenUseBackend(std::make_unique<ScriptedBackend>());
     ScreenOpen("Korvane Util", "0.92 gamma");
   }

@@ -204,9 +204,17 @@ void MsgAreaTest::ExpectScatteredKept() {
   EXPECT_EQ(Subject(std::to_string(lastRead) + ".MSG"), "m" + std::to_string(scattered / 2));
 }
 
+TEST_F(MsgAreaTest, RenumberKilledBeforeAnyFileCallLosesNothing) {
+  AddArea("ECHO", 0, 0);
+  test::KillAtEveryBoundary([&] { Scattered(30); }, [] { UtilRenumberMsgAll(kAllGroups); }, [] {}, [&](int) {
+    MsgCompleteRenumber(sys / "area/");
+    ExpectScatteredKept();
+  });
+}
+
 TEST_F(MsgAreaTest, RenumberKilledAtAnyMomentLosesNothing) {
   AddArea("ECHO", 0, 0);
-  test::KillAtEveryMoment({20, 20}, [&] { Scattered(300); }, [] { UtilRenumberMsgAll(kAllGroups); }, [] {}, [&](int delay) {
+  test::KillAtEveryMoment({5, 5}, [&] { Scattered(300); }, [] { UtilRenumberMsgAll(kAllGroups); }, [] {}, [&](int delay) {
     SCOPED_TRACE("killed after " + std::to_string(delay));
     MsgCompleteRenumber(sys / "area/");
     ExpectScatteredKept();

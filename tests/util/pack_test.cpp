@@ -52,9 +52,7 @@ class PackTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    WriteAll();
-    ASSERT_TRUE(Open());
-    ConfigSetDefaults(Config().record);
+    ASSERT_NO_FATAL_FAILURE(OpenDefaultSystem());
     Config().systemPath = sys.path();
     auto backend = std::make_unique<ScriptedBackend>();
     screen = backend.get();
@@ -315,9 +313,14 @@ TEST_F(PackTest, AFailureAtAnyCallLeavesTheOldOrTheNewSet) {
   ExpectOldOrNewSetAfter(true, [](auto... run) { test::FailEachKindAtEveryCall(run...); });
 }
 
+TEST_F(PackTest, KilledBeforeAnyFileCallLeavesTheOldOrTheNewSet) {
+  Populate(12, 3, 3);
+  ExpectOldOrNewSetAfter(false, [](auto... run) { test::KillAtEveryBoundary(run...); });
+}
+
 TEST_F(PackTest, KilledAtAnyMomentLeavesTheOldOrTheNewSet) {
   Populate(400, 60, 20);
-  ExpectOldOrNewSetAfter(false, [](auto... run) { test::KillAtEveryMoment({40, 30}, run...); });
+  ExpectOldOrNewSetAfter(false, [](auto... run) { test::KillAtEveryMoment({5, 5}, run...); });
 }
 
 }  // namespace

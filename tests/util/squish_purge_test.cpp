@@ -162,10 +162,16 @@ TEST_F(SquishPurgeTest, AFailureAtAnyCallLeavesTheOldOrThePurgedBase) {
   ExpectOldOrPurgedAfter([](auto... run) { test::FailEachKindAtEveryCall(run...); });
 }
 
+TEST_F(SquishPurgeTest, KilledBeforeAnyFileCallLeavesTheOldOrThePurgedBase) {
+  AddArea(0, 20);
+  Base(60, [](int) { return 1; });
+  ExpectOldOrPurgedAfter([](auto... run) { test::KillAtEveryBoundary(run...); });
+}
+
 TEST_F(SquishPurgeTest, KilledAtAnyMomentLeavesTheOldOrThePurgedBase) {
   AddArea(0, 150);
   Base(400, [](int) { return 1; }, {32, 0, 0});
-  ExpectOldOrPurgedAfter([](auto... run) { test::KillAtEveryMoment({30, 30}, run...); });
+  ExpectOldOrPurgedAfter([](auto... run) { test::KillAtEveryMoment({5, 5}, run...); });
 }
 
 TEST_F(SquishPurgeTest, IndexRebuiltFromTheFrames) {
