@@ -419,7 +419,8 @@ std::vector<std::string> SetupFormat(const SetupField& f, std::span<const uint8_
     case V::Text: return {GetText(rec, {f.offset, uint8_t(f.size)})};
     case V::Number: return {std::to_string(GetNumber(f, rec))};
     case V::Toggle: {
-      const char* word = WordOf(ToggleWords(f.options), rec[f.offset]);
+      const std::vector<ToggleWord> words = ToggleWords(f.options);  // the word points into them
+      const char* word = WordOf(words, rec[f.offset]);
       return {word ? std::string(word) : std::to_string(rec[f.offset])};
     }
     case V::Address: return {FtnAddrToStr(GetAddress(rec, f.offset))};
