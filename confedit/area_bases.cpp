@@ -9,12 +9,6 @@ namespace korv::confedit {
 
 namespace {
 
-std::string SystemDirectory() {
-  HostPathResult host = HostPath(TrimRight(Config().systemPath));
-  if (Trim(Config().systemPath).empty() || !host.ok) return CurrentDirectory();
-  return host.path[0] == '/' ? host.path : CurrentDirectory() + host.path;
-}
-
 bool HasBase(const AreaRecord& area) {
   const BaseType type = BaseTypeOf(area.Byte(area::FidoBaseType));
   return type == BaseType::Msg || type == BaseType::Squish || type == BaseType::Jam;
@@ -25,7 +19,7 @@ bool NetmailArea(const AreaRecord& area) { return area.Byte(area::AreaType) == 1
 }  // namespace
 
 BaseOwners SystemBaseOwners() {
-  BaseOwners owners(Config().record, SystemDirectory());
+  BaseOwners owners(Config().record, HostDirectoryOf(Config().systemPath, CurrentDirectory()));
   AreaRecord a;
   for (uint32_t n = 1; n <= AreaCount(); ++n)
     if (AreaRead(n, a) && a.Byte(area::Deleted) == 0) AreaBaseClaim(owners, a, n);

@@ -54,6 +54,13 @@ std::string DirectoryKey(const std::string& hostDirectory) {
   return UpperText(real);  // not made yet: the lookup of a new name ignores case too
 }
 
+std::string HostDirectoryOf(std::string_view stored, const std::string& from) {
+  const std::string text = TrimRight(stored);
+  HostPathResult host = HostPath(text);
+  if (Trim(text).empty() || !host.ok) return from;
+  return host.path[0] == '/' ? host.path : WithTrailingSeparator(from) + host.path;
+}
+
 BaseIdentity DescribeBase(BaseType type, std::string_view stored, const std::string& from) {
   BaseIdentity b;
   b.type = type;
@@ -108,9 +115,7 @@ bool BaseDeleteFiles(const BaseIdentity& base, BaseFileSet set) {
 }
 
 BaseOwners::BaseOwners(const ConfigRecord& config, const std::string& from) : from_(from) {
-  const std::string system = TrimRight(config.Text(cfg::SystemPath));
-  HostPathResult host = HostPath(system);
-  systemDir_ = system.empty() || !host.ok ? from : host.path[0] == '/' ? host.path : WithTrailingSeparator(from) + host.path;
+  systemDir_ = HostDirectoryOf(config.Text(cfg::SystemPath), from);
   systemKey_ = DirectoryKey(systemDir_);
   const std::pair<uint32_t, TextField> mail[] = {{cfg::NetmailType, cfg::NetmailPath},
                                                  {cfg::BadmailType, cfg::BadmailPath},

@@ -35,6 +35,9 @@ struct BaseIdentity {
 
 // Describes the base of a stored path; a relative path is taken from the host directory `from`.
 BaseIdentity DescribeBase(BaseType type, std::string_view stored, const std::string& from);
+// A stored directory as an absolute host path, a relative one taken from `from`; `from` itself
+// when the text is empty or names no host directory (an unmapped drive).
+std::string HostDirectoryOf(std::string_view stored, const std::string& from);
 // The key of a host directory alone (to compare a *.MSG base with the system directory).
 std::string DirectoryKey(const std::string& hostDirectory);
 
